@@ -4,19 +4,14 @@
 #include <set>
 
 #include "engine/core/Errors.h"
+#include "tests/common/Elements.h"
 #include "tests/common/GameSignalBus.h"
 #include "tests/games/puzzle/Board.h"
 
 namespace td {
 namespace {
 
-GameElementModelPtr Element(std::string id, std::string food = "", std::string house = "") {
-    GameElementDto dto;
-    dto.Id = std::move(id);
-    dto.FoodId = std::move(food);
-    dto.HouseId = std::move(house);
-    return std::make_shared<GameElementModel>(dto);
-}
+using testing::MakeElement;
 
 class PuzzleRoundTest : public ::testing::Test {
 protected:
@@ -33,7 +28,7 @@ protected:
 };
 
 TEST_F(PuzzleRoundTest, FewerThanFourElementsRefuseToStart) {
-    std::vector<GameElementModelPtr> three = {Element("a"), Element("b"), Element("c")};
+    std::vector<GameElementModelPtr> three = {MakeElement("a"), MakeElement("b"), MakeElement("c")};
     int starts = 0;
     auto s = bus.Subscribe<RoundStartingSignal>([&] { ++starts; });
     try {
@@ -47,7 +42,7 @@ TEST_F(PuzzleRoundTest, FewerThanFourElementsRefuseToStart) {
 }
 
 TEST_F(PuzzleRoundTest, FourElementsAreAllUsedInEveryOrder) {
-    std::vector<GameElementModelPtr> four = {Element("a"), Element("b"), Element("c"), Element("d")};
+    std::vector<GameElementModelPtr> four = {MakeElement("a"), MakeElement("b"), MakeElement("c"), MakeElement("d")};
     std::set<std::string> firstOffered, firstZone;
     for (int i = 0; i < 200; ++i) {
         round.StartRound(GameType::Shadows, four);
@@ -67,14 +62,14 @@ TEST_F(PuzzleRoundTest, TintingFollowsTheFirstItemsId) {
     const Case cases[] = {{"digit_3", true}, {"shape_10", true}, {"farm_1", false}, {"d4", false}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.id);
-        std::vector<GameElementModelPtr> same = {Element(c.id), Element(c.id), Element(c.id), Element(c.id)};
+        std::vector<GameElementModelPtr> same = {MakeElement(c.id), MakeElement(c.id), MakeElement(c.id), MakeElement(c.id)};
         round.StartRound(GameType::Feed, same);
         EXPECT_EQ(colors.IsActive().Value(), c.tinted);
     }
 }
 
 TEST_F(PuzzleRoundTest, AnnouncesEachMainElementWithTheRoundsSides) {
-    std::vector<GameElementModelPtr> set = {Element("a"), Element("b"), Element("c"), Element("d"), Element("e")};
+    std::vector<GameElementModelPtr> set = {MakeElement("a"), MakeElement("b"), MakeElement("c"), MakeElement("d"), MakeElement("e")};
     std::vector<RoundEventArgs> events;
     auto s = round.RoundEventObservable().Subscribe([&](const RoundEventArgs& e) { events.push_back(e); });
     round.StartRound(GameType::Halves, set);
@@ -92,7 +87,7 @@ TEST_F(PuzzleRoundTest, CorrectAnswerHandlersRunBeforeTheNextElementIsAnnounced)
     std::vector<std::string> order;
     auto a = bus.Subscribe<CorrectAnswerSignal>([&] { order.push_back("correct"); });
     auto b = round.RoundEventObservable().Subscribe([&] { order.push_back("next"); });
-    round.StartRound(GameType::Shadows, {Element("a"), Element("b"), Element("c"), Element("d")});
+    round.StartRound(GameType::Shadows, {MakeElement("a"), MakeElement("b"), MakeElement("c"), MakeElement("d")});
     board.DropMainOnItsZone();
     EXPECT_EQ(order, (std::vector<std::string>{"next", "correct", "next"}));
 }
@@ -100,7 +95,7 @@ TEST_F(PuzzleRoundTest, CorrectAnswerHandlersRunBeforeTheNextElementIsAnnounced)
 TEST_F(PuzzleRoundTest, OnlyAWrongDropMakesTheElementReadyAgain) {
     int readies = 0;
     auto s = draggable.SetReady.Subscribe([&] { ++readies; });
-    round.StartRound(GameType::Shadows, {Element("a"), Element("b"), Element("c"), Element("d")});
+    round.StartRound(GameType::Shadows, {MakeElement("a"), MakeElement("b"), MakeElement("c"), MakeElement("d")});
     board.DropMainOnItsZone();
     EXPECT_EQ(readies, 0);
     round.Reached(board.OtherZoneThan(round.CurrentMainElement()));
@@ -109,7 +104,7 @@ TEST_F(PuzzleRoundTest, OnlyAWrongDropMakesTheElementReadyAgain) {
 
 TEST_F(PuzzleRoundTest, ShadowsAndHalvesAskForIdentityNotForId) {
     // Two models of the same record are different elements.
-    auto a1 = Element("a"), a2 = Element("a");
+    auto a1 = MakeElement("a"), a2 = MakeElement("a");
     DropZoneModel zone;
     zone.GameEllement.Set(a1);
     zone.Mode.Set(DropZoneModel::DropZoneMode::Solved);
@@ -141,9 +136,9 @@ TEST_F(PuzzleRoundTest, FeedAndHousesCompareIdsIgnoringCaseOnShownZonesOnly) {
         SCOPED_TRACE(std::string(ToString(c.type)) + " " + c.zoneKey + "/" + c.mainKey);
         bool feed = c.type == GameType::Feed;
         DropZoneModel zone;
-        zone.GameEllement.Set(feed ? Element("x", c.zoneKey) : Element("x", "", c.zoneKey));
+        zone.GameEllement.Set(feed ? MakeElement("x", c.zoneKey) : MakeElement("x", "", c.zoneKey));
         zone.Mode.Set(c.mode);
-        auto main = feed ? Element("y", c.mainKey) : Element("y", "", c.mainKey);
+        auto main = feed ? MakeElement("y", c.mainKey) : MakeElement("y", "", c.mainKey);
         EXPECT_EQ(checkers.Create(c.type)->IsCorrect(zone, main), c.correct);
     }
 }
@@ -161,7 +156,7 @@ TEST_F(PuzzleRoundTest, ASecondFinishedRoundReplacesTheFirstsTimers) {
     int shown = 0, finished = 0;
     auto a = bus.Subscribe<RoundResultsShownSignal>([&] { ++shown; });
     auto b = bus.Subscribe<RoundFinishedSignal>([&] { ++finished; });
-    std::vector<GameElementModelPtr> set = {Element("a"), Element("b"), Element("c"), Element("d")};
+    std::vector<GameElementModelPtr> set = {MakeElement("a"), MakeElement("b"), MakeElement("c"), MakeElement("d")};
     round.StartRound(GameType::Shadows, set);
     for (int i = 0; i < 4; ++i) board.DropMainOnItsZone();
     clock.Advance(3.0);

@@ -3,16 +3,13 @@
 #include <map>
 
 #include "games/scratch/ScratchRoundModel.h"
+#include "tests/common/Elements.h"
 #include "tests/common/GameSignalBus.h"
 
 namespace td {
 namespace {
 
-GameElementModelPtr Element(std::string id) {
-    GameElementDto dto;
-    dto.Id = std::move(id);
-    return std::make_shared<GameElementModel>(dto);
-}
+using testing::MakeElement;
 
 class ScratchRoundTest : public ::testing::Test {
 protected:
@@ -23,7 +20,7 @@ protected:
 };
 
 TEST_F(ScratchRoundTest, AnnouncesTheWholeSetAndPicksEachElementAlike) {
-    std::vector<GameElementModelPtr> set = {Element("a"), Element("b"), Element("c")};
+    std::vector<GameElementModelPtr> set = {MakeElement("a"), MakeElement("b"), MakeElement("c")};
     std::vector<RoundStartingSignal> starts;
     auto s = bus.Subscribe<RoundStartingSignal>([&](const RoundStartingSignal& sig) { starts.push_back(sig); });
     std::map<std::string, int> picks;
@@ -33,7 +30,7 @@ TEST_F(ScratchRoundTest, AnnouncesTheWholeSetAndPicksEachElementAlike) {
     });
     for (int i = 0; i < 3000; ++i) {
         // New models each round, as the session makes them.
-        std::vector<GameElementModelPtr> fresh = {Element("a"), Element("b"), Element("c")};
+        std::vector<GameElementModelPtr> fresh = {MakeElement("a"), MakeElement("b"), MakeElement("c")};
         round.StartRound(GameType::ScratchPictureDrawing, fresh);
         ++picks[round.CurrentElement().Value()->Id()];
     }
@@ -49,7 +46,7 @@ TEST_F(ScratchRoundTest, ASecondFinishWithinFiveSecondsRestartsTheTimetable) {
     auto a = bus.Subscribe<StartShowingRoundResultsSignal>([&] { seen.emplace_back("results", clock.Now()); });
     auto b = bus.Subscribe<RoundResultsShownSignal>([&] { seen.emplace_back("shown", clock.Now()); });
     auto c = bus.Subscribe<RoundFinishedSignal>([&] { seen.emplace_back("finished", clock.Now()); });
-    round.StartRound(GameType::ScratchPictureDrawing, {Element("a")});
+    round.StartRound(GameType::ScratchPictureDrawing, {MakeElement("a")});
     round.NotifyRoundFinished.Execute();
     clock.Advance(2.0);
     round.NotifyRoundFinished.Execute();
@@ -61,7 +58,7 @@ TEST_F(ScratchRoundTest, ASecondFinishWithinFiveSecondsRestartsTheTimetable) {
 TEST_F(ScratchRoundTest, AStoppedGameTakesItsPendingResultsAlong) {
     int finished = 0;
     auto s = bus.Subscribe<RoundFinishedSignal>([&] { ++finished; });
-    round.StartRound(GameType::ScratchPictureDrawing, {Element("a")});
+    round.StartRound(GameType::ScratchPictureDrawing, {MakeElement("a")});
     round.NotifyRoundFinished.Execute();
     clock.Advance(1.0);
     bus.Fire(GameInterruptedSignal{});
