@@ -1,0 +1,31 @@
+#pragma once
+// The order things are drawn in, shared by the renderer and the pointer hit test (topmost = last).
+// World sprites first, by sorting order then tree order; then each canvas by its sort order, its
+// elements in tree order.
+#include <vector>
+
+#include "engine/scene/Graphics.h"
+#include "engine/scene/Ui.h"
+
+namespace td {
+
+struct DrawItem {
+    enum class Kind { Sprite, Image, Text, Custom } kind;
+    Node* node;
+    Component* component;
+    Canvas* canvas = nullptr;  // UI items
+    Rect screenRect;           // UI items: where it lands on screen (scale applied)
+    float alpha = 1;           // canvas groups
+};
+
+// Drawn by something of its own (particles, meshes, the scratch cover): the renderer calls Draw.
+class CustomDrawable : public Component {
+public:
+    int sortingOrder = 0;  // in world space, among the sprites
+};
+
+std::vector<DrawItem> BuildDrawList(Node& root, Vec2 screenSize);
+// The node's UI rectangle on screen, with the scale of its node and the UI nodes above it.
+Rect ScreenRectOf(const RectTransform& rt, const Canvas& canvas);
+
+}  // namespace td

@@ -1,0 +1,64 @@
+#pragma once
+// Touches and mouse, turned into pointer events for the topmost target under the pointer, plus
+// per-frame polling. Only the first finger drives pointer events: a resting thumb or a second
+// finger never breaks a drag.
+#include <optional>
+#include <vector>
+
+#include "engine/scene/DrawList.h"
+
+namespace td {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int id = 0;
+    Vec2 position;
+    Vec2 delta;
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Back, L, F11, Other };
+
+class InputRouter {
+public:
+    static constexpr float DragThresholdPixels = 10;
+
+    explicit InputRouter(Node& root) : _root(root) {}
+    void SetScreenSize(Vec2 size) { _screenSize = size; }
+    Vec2 ScreenSize() const { return _screenSize; }
+
+    void PointerDown(int id, Vec2 screen);
+    void PointerMove(int id, Vec2 screen);
+    void PointerUp(int id, Vec2 screen);
+    void PointerCancel(int id);
+    void KeyDown(Key key);
+    void KeyUp(Key key);
+
+    // Call once at the end of each frame: ended touches go, new ones become stationary.
+    void EndFrame();
+
+    const std::vector<Touch>& Touches() const { return _touches; }
+    // The finger that drives pointer events, if one is down (or lifted this frame).
+    std::optional<Touch> PrimaryTouch() const;
+    bool KeyReleasedThisFrame(Key key) const;
+    bool KeyHeld(Key key) const;
+
+    // The pointer handler that a press at this point reaches, if any.
+    PointerHandler* HitTest(Vec2 screen) const;
+
+private:
+    Touch* Find(int id);
+
+    Node& _root;
+    Vec2 _screenSize{1280, 800};
+    std::vector<Touch> _touches;
+    std::optional<int> _primary;
+    PointerHandler* _pressed = nullptr;
+    std::weak_ptr<void> _pressedLife;
+    bool _dragging = false;
+    PointerEventData _event;
+    std::vector<Key> _released, _held;
+};
+
+}  // namespace td
