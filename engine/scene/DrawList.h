@@ -18,10 +18,32 @@ struct DrawItem {
     float alpha = 1;           // canvas groups
 };
 
-// Drawn by something of its own (particles, meshes, the scratch cover): the renderer calls Draw.
+struct Vertex {
+    Vec2 position;  // screen pixels
+    Color color = Color::White();
+    Vec2 uv;  // 0..1 across the texture
+};
+
+// Triangles for the renderer: three indices a triangle.
+struct Geometry {
+    std::shared_ptr<Texture> texture;  // none: plain colour
+    std::vector<Vertex> vertices;
+    std::vector<int> indices;
+};
+
+struct DrawContext {
+    Vec2 screenSize;
+    const Camera* camera = nullptr;  // the world camera, if any
+    Rect screenRect;                 // UI items: their rectangle on screen
+    float alpha = 1;
+};
+
+// Drawn by something of its own (particles, meshes, the scratch cover): it hands the renderer
+// triangles in screen pixels.
 class CustomDrawable : public Component {
 public:
     int sortingOrder = 0;  // in world space, among the sprites
+    virtual void Collect(std::vector<Geometry>& out, const DrawContext& context) = 0;
 };
 
 std::vector<DrawItem> BuildDrawList(Node& root, Vec2 screenSize);

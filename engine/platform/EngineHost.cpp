@@ -1,0 +1,293 @@
+#include "engine/platform/EngineHost.h"
+
+#include <SDL_image.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "engine/core/AtomicFile.h"
+#include "engine/core/Log.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace td {
+
+namespace {
+constexpr double kHeadlessStep = 1.0 / 60.0;
+constexpr SDL_TouchID kScriptTouch = 4242;  // synthetic touches of the script and the autoplayer
+constexpr double kTapSeconds = 0.05;
+
+double MicrosSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count();
+}
+}  // namespace
+
+EngineHost::EngineHost(AppOptions options) : _options(std::move(options)) {
+    if (!_options.logFile.empty()) {
+        auto sink = std::make_shared<FileSink>(_options.logFile);
+        if (sink->IsOpen()) {
+            _fileLog = sink;
+            Log::AddSink(_fileLog);
+        } else {
+            Log::Warning("Engine: can't write the log file '{}'", _options.logFile);
+        }
+    }
+    if (!_options.script.empty()) {
+        auto text = ReadWholeFile(_options.script);
+        if (!text) {
+            Log::Error("Engine: can't read the script '{}'", _options.script);
+        } else {
+            std::vector<std::string> problems;
+            _script = ParseScript(*text, problems);
+            for (auto& p : problems) Log::Warning("Engine: script '{}' {}", _options.script, p);
+        }
+    }
+    if (_options.screenshotEvery) {
+        std::error_code ec;
+        std::filesystem::create_directories(_options.screenshotDir, ec);
+        _nextScreenshot = *_options.screenshotEvery;
+    }
+}
+
+EngineHost::~EngineHost() {
+    _root.~Node();  // the scene goes before the renderer and window it draws with
+    new (&_root) Node("Scene");
+    _renderer.reset();
+    if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
+    if (_window) SDL_DestroyWindow(_window);
+    IMG_Quit();
+    SDL_Quit();
+    if (_fileLog) Log::RemoveSink(_fileLog);
+}
+
+bool EngineHost::Start(const std::string& fontFolder, std::string& error) {
+    if (_options.headless) {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_setenv("SDL_RENDER_DRIVER", "software", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    // Touches and the mouse are told apart by us; SDL must not translate one into the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = fmt::format("SDL can't start: {}", SDL_GetError());
+        return false;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+    if (_options.fullscreen && !_options.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    _window = SDL_CreateWindow("Tumbledew", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width,
+                               _options.height, flags);
+    if (!_window) {
+        error = fmt::format("no window: {}", SDL_GetError());
+        return false;
+    }
+    if (!_options.headless) {
+        _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        _vsync = _sdlRenderer != nullptr;
+    }
+    if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_sdlRenderer) {
+        error = fmt::format("no renderer: {}", SDL_GetError());
+        return false;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(_sdlRenderer, &w, &h);
+    _screenSize = {static_cast<float>(w), static_cast<float>(h)};
+    _input.SetScreenSize(_screenSize);
+    _renderer = std::make_unique<Renderer>(_sdlRenderer, fontFolder);
+    _lastCounter = SDL_GetPerformanceCounter();
+    return true;
+}
+
+Vec2 EngineHost::ToScreen(float windowX, float windowY) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    return {windowX * _screenSize.x / static_cast<float>(ww), windowY * _screenSize.y / static_cast<float>(wh)};
+}
+
+void EngineHost::PushFinger(Uint32 type, Vec2 screen) {
+    SDL_Event e{};
+    e.tfinger.type = type;
+    e.tfinger.touchId = kScriptTouch;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = screen.x / _screenSize.x;
+    e.tfinger.y = screen.y / _screenSize.y;
+    e.tfinger.pressure = 1;
+    SDL_PushEvent(&e);
+}
+
+void EngineHost::PlayScript() {
+    double now = _scheduler.Now();
+    for (auto it = _pendingUps.begin(); it != _pendingUps.end();) {
+        if (it->first <= now) {
+            PushFinger(SDL_FINGERUP, it->second);
+            it = _pendingUps.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _drags.begin(); it != _drags.end();) {
+        double t = it->command.duration > 0 ? (now - it->started) / it->command.duration : 1;
+        Vec2 at = Lerp(it->command.from, it->command.to, static_cast<float>(std::min(1.0, t)));
+        PushFinger(SDL_FINGERMOTION, at);
+        if (t >= 1) {
+            PushFinger(SDL_FINGERUP, it->command.to);
+            it = _drags.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (_nextCommand < _script.size() && _script[_nextCommand].at <= now + 1e-9) {
+        const auto& c = _script[_nextCommand++];
+        switch (c.kind) {
+            case ScriptCommand::Kind::Tap:
+                PushFinger(SDL_FINGERDOWN, c.from);
+                _pendingUps.emplace_back(now + kTapSeconds, c.from);
+                break;
+            case ScriptCommand::Kind::Drag:
+                PushFinger(SDL_FINGERDOWN, c.from);
+                _drags.push_back({c, now});
+                break;
+            case ScriptCommand::Kind::KeyBack: {
+                SDL_Event down{}, up{};
+                down.type = SDL_KEYDOWN;
+                down.key.keysym.sym = SDLK_ESCAPE;
+                up.type = SDL_KEYUP;
+                up.key.keysym.sym = SDLK_ESCAPE;
+                SDL_PushEvent(&down);
+                SDL_PushEvent(&up);
+                break;
+            }
+            case ScriptCommand::Kind::Screenshot: _scheduler.Post([this, f = c.file] { Screenshot(f); }).Detach(); break;
+            case ScriptCommand::Kind::Quit: Quit(); break;
+        }
+    }
+}
+
+void EngineHost::PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: Quit(); break;
+            case SDL_APP_WILLENTERBACKGROUND: _paused.Set(true); break;
+            case SDL_APP_DIDENTERFOREGROUND: _paused.Set(false); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) _paused.Set(true);
+                else if (e.window.event == SDL_WINDOWEVENT_RESTORED) _paused.Set(false);
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int w = 0, h = 0;
+                    SDL_GetRendererOutputSize(_sdlRenderer, &w, &h);
+                    _screenSize = {static_cast<float>(w), static_cast<float>(h)};
+                    _input.SetScreenSize(_screenSize);
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                Vec2 p{e.tfinger.x * _screenSize.x, e.tfinger.y * _screenSize.y};
+                int id = static_cast<int>(e.tfinger.fingerId & 0x3fffffff);
+                if (e.type == SDL_FINGERDOWN) _input.PointerDown(id, p);
+                else if (e.type == SDL_FINGERMOTION) _input.PointerMove(id, p);
+                else _input.PointerUp(id, p);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) _input.PointerDown(-1, ToScreen(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION: _input.PointerMove(-1, ToScreen(e.motion.x, e.motion.y)); break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) _input.PointerUp(-1, ToScreen(e.button.x, e.button.y));
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                Key key = e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ? Key::Back
+                          : e.key.keysym.sym == SDLK_l                                        ? Key::L
+                          : e.key.keysym.sym == SDLK_F11                                      ? Key::F11
+                                                                                              : Key::Other;
+                if (e.type == SDL_KEYDOWN) {
+                    if (!e.key.repeat) _input.KeyDown(key);
+                } else {
+                    _input.KeyUp(key);
+                    if (key == Key::F11) ToggleFullscreen();
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+bool EngineHost::Frame() {
+    if (_quitting) return false;
+    auto start = std::chrono::steady_clock::now();
+    double dt = kHeadlessStep;
+    if (!_options.headless) {
+        auto now = SDL_GetPerformanceCounter();
+        dt = std::clamp(static_cast<double>(now - _lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency()),
+                        0.0, 0.1);
+        _lastCounter = now;
+    }
+    PlayScript();
+    PollEvents();
+    try {
+        _scheduler.Tick(dt);
+        if (_update) _update(dt);
+    } catch (const std::exception& e) {
+        // Never end the child's session over one bad frame.
+        Log::Error("Engine: a frame failed: {}", e.what());
+    }
+    _input.EndFrame();
+    double updateMicros = MicrosSince(start);
+    _renderer->Draw(_root, _screenSize);
+    if (_options.screenshotEvery && _scheduler.Now() + 1e-9 >= _nextScreenshot) {
+        Screenshot(fmt::format("{}/shot_{:04d}.png", _options.screenshotDir, ++_screenshotCount));
+        _nextScreenshot += *_options.screenshotEvery;
+    }
+    SDL_RenderPresent(_sdlRenderer);
+    _report.AddFrame(updateMicros, MicrosSince(start), _scheduler.Now());
+    _report.MarkInteractive();
+    if (_options.seconds && _scheduler.Now() + 1e-9 >= *_options.seconds) Quit();
+    return !_quitting;
+}
+
+void EngineHost::Run() {
+#ifdef __EMSCRIPTEN__
+    emscripten_set_main_loop_arg([](void* self) { static_cast<EngineHost*>(self)->Frame(); }, this, 0, 1);
+#else
+    while (Frame()) {
+        if (!_options.headless && !_vsync) SDL_Delay(1);  // between frames only: keep a window from spinning a core
+    }
+#endif
+}
+
+void EngineHost::Finish() {
+    if (!_options.report.empty() && !_report.Write(_options.report))
+        Log::Error("Engine: can't write the report '{}'", _options.report);
+}
+
+bool EngineHost::Screenshot(const std::string& path) { return _renderer->SaveScreenshot(path, _screenSize); }
+
+bool EngineHost::OpenUrl(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 || url.find_first_of(" \"'`\n\r\t") != std::string::npos) {
+        Log::Warning("Engine: refused to open '{}': only plain https addresses are opened", url);
+        return false;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::Warning("Engine: can't open '{}': {}", url, SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void EngineHost::ToggleFullscreen() {
+    if (_options.headless || !_window) return;
+    bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace td

@@ -1,0 +1,95 @@
+#pragma once
+// The platform: window (or headless screen), frame loop, input events, pause notices, quit,
+// timed script input, screenshots and the run report. The game sees only the scene root, the
+// scheduler, the input router and the renderer.
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/ObservableValue.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/platform/Report.h"
+#include "engine/platform/Script.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Input.h"
+
+namespace td {
+
+class EngineHost {
+public:
+    explicit EngineHost(AppOptions options);
+    ~EngineHost();
+    EngineHost(const EngineHost&) = delete;
+    EngineHost& operator=(const EngineHost&) = delete;
+
+    // Opens the window (or the headless screen) and the renderer; false with a reason.
+    bool Start(const std::string& fontFolder, std::string& error);
+
+    const AppOptions& Options() const { return _options; }
+    FrameScheduler& Scheduler() { return _scheduler; }
+    Renderer& Render() { return *_renderer; }
+    InputRouter& Input() { return _input; }
+    Node& Root() { return _root; }
+    RunReport& Report() { return _report; }
+    Vec2 ScreenSize() const { return _screenSize; }
+    bool IsDevelopmentBuild() const { return _options.dev; }
+
+    // True while the app is in the background.
+    ReadOnlyObservable<bool> Paused() const { return _paused; }
+    // Called after the clock has advanced and before drawing, once per frame.
+    void SetUpdate(std::function<void(double)> update) { _update = std::move(update); }
+
+    void Quit() { _quitting = true; }
+    bool IsQuitting() const { return _quitting; }
+    // Only https addresses, handed to the system; never through a shell.
+    bool OpenUrl(const std::string& url);
+    bool Screenshot(const std::string& path);
+    void ToggleFullscreen();
+
+    // Runs frames until quit: a loop natively, the browser's animation frames on the web.
+    void Run();
+    // One frame; false once the app is quitting.
+    bool Frame();
+    // Writes the report (if asked for) and closes the window.
+    void Finish();
+
+private:
+    void PollEvents();
+    void PlayScript();
+    void PushFinger(Uint32 type, Vec2 screen);
+    Vec2 ToScreen(float windowX, float windowY) const;
+
+    AppOptions _options;
+    FrameScheduler _scheduler;
+    Node _root{"Scene"};
+    InputRouter _input{_root};
+    RunReport _report;
+    ObservableValue<bool> _paused{false};
+    std::function<void(double)> _update;
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _sdlRenderer = nullptr;
+    std::unique_ptr<Renderer> _renderer;
+    Vec2 _screenSize;
+    bool _quitting = false;
+    bool _vsync = false;
+    std::uint64_t _lastCounter = 0;
+
+    std::vector<ScriptCommand> _script;
+    size_t _nextCommand = 0;
+    struct ActiveDrag {
+        ScriptCommand command;
+        double started;
+    };
+    std::vector<ActiveDrag> _drags;
+    std::vector<std::pair<double, Vec2>> _pendingUps;
+    double _nextScreenshot = 0;
+    int _screenshotCount = 0;
+    std::shared_ptr<ILogSink> _fileLog;
+};
+
+}  // namespace td

@@ -1,0 +1,82 @@
+#include "engine/platform/Report.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "engine/core/AtomicFile.h"
+
+namespace td {
+
+namespace {
+// As close to the process start as static initialisation gets.
+const auto kProcessStart = std::chrono::steady_clock::now();
+}  // namespace
+
+class RunReport::CountingSink final : public ILogSink {
+public:
+    void Write(LogLevel level, std::string_view) override {
+        if (level == LogLevel::Error) ++errors;
+        if (level == LogLevel::Warning) ++warnings;
+    }
+    std::size_t errors = 0, warnings = 0;
+};
+
+RunReport::RunReport() : _counts(std::make_shared<CountingSink>()) { Log::AddSink(_counts); }
+RunReport::~RunReport() { Log::RemoveSink(_counts); }
+
+double RunReport::MillisSinceProcessStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+}
+
+long RunReport::PeakRssKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
+
+void RunReport::MarkInteractive() {
+    if (_startupMs < 0) _startupMs = MillisSinceProcessStart();
+}
+
+void RunReport::AddFrame(double updateMicros, double frameMicros, double gameSeconds) {
+    ++_frames;
+    _gameSeconds = gameSeconds;
+    _update.push_back(static_cast<float>(updateMicros));
+    _frame.push_back(static_cast<float>(frameMicros));
+}
+
+std::size_t RunReport::Errors() const { return _counts->errors; }
+std::size_t RunReport::Warnings() const { return _counts->warnings; }
+
+nlohmann::json Percentiles(std::vector<float> values) {
+    if (values.empty()) return {{"p50", 0}, {"p95", 0}, {"max", 0}};
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) { return values[std::min(values.size() - 1, static_cast<size_t>(q * (values.size() - 1) + 0.5))]; };
+    return {{"p50", at(0.5)}, {"p95", at(0.95)}, {"max", values.back()}};
+}
+
+nlohmann::json RunReport::ToJson() const {
+    nlohmann::json j = {
+        {"startup_ms", _startupMs},
+        {"frames", _frames},
+        {"game_seconds", _gameSeconds},
+        {"frame_cpu_us", Percentiles(_frame)},
+        {"update_us", Percentiles(_update)},
+        {"peak_rss_kb", PeakRssKb()},
+        {"errors", Errors()},
+        {"warnings", Warnings()},
+    };
+    for (auto& [name, section] : _sections.items()) j[name] = section;
+    return j;
+}
+
+bool RunReport::Write(const std::string& path) const { return WriteFileAtomically(path, ToJson().dump(2) + "\n"); }
+
+}  // namespace td

@@ -1,0 +1,91 @@
+#include "engine/platform/Script.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace td {
+
+namespace {
+
+bool Number(const std::string& word, double& out) {
+    if (word.empty() || word.size() > 32) return false;
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+std::vector<ScriptCommand> ParseScript(std::string_view text, std::vector<std::string>& problems) {
+    std::vector<ScriptCommand> commands;
+    int lineNo = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
+        start = end + 1;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        if (words.empty() || words[0][0] == '#') {
+            if (end == text.size()) break;
+            continue;
+        }
+        auto bad = [&](const char* why) { problems.push_back(fmt::format("line {}: {}", lineNo, why)); };
+        ScriptCommand c;
+        c.line = lineNo;
+        if (words.size() < 3 || words[0] != "at" || !Number(words[1], c.at) || c.at < 0) {
+            bad("expected 'at T <command>'");
+        } else if (words[2] == "tap") {
+            double x, y;
+            if (words.size() != 5 || !Number(words[3], x) || !Number(words[4], y)) bad("tap wants X Y");
+            else {
+                c.kind = ScriptCommand::Kind::Tap;
+                c.from = c.to = {static_cast<float>(x), static_cast<float>(y)};
+                commands.push_back(c);
+            }
+        } else if (words[2] == "drag") {
+            double v[5];
+            bool ok = words.size() == 8;
+            for (int i = 0; ok && i < 5; ++i) ok = Number(words[3 + static_cast<size_t>(i)], v[i]);
+            if (!ok || v[4] < 0) bad("drag wants X1 Y1 X2 Y2 DURATION");
+            else {
+                c.kind = ScriptCommand::Kind::Drag;
+                c.from = {static_cast<float>(v[0]), static_cast<float>(v[1])};
+                c.to = {static_cast<float>(v[2]), static_cast<float>(v[3])};
+                c.duration = v[4];
+                commands.push_back(c);
+            }
+        } else if (words[2] == "key") {
+            if (words.size() != 4 || words[3] != "back") bad("key wants 'back'");
+            else {
+                c.kind = ScriptCommand::Kind::KeyBack;
+                commands.push_back(c);
+            }
+        } else if (words[2] == "screenshot") {
+            if (words.size() != 4) bad("screenshot wants one FILE.png");
+            else {
+                c.kind = ScriptCommand::Kind::Screenshot;
+                c.file = words[3];
+                commands.push_back(c);
+            }
+        } else if (words[2] == "quit") {
+            c.kind = ScriptCommand::Kind::Quit;
+            commands.push_back(c);
+        } else {
+            bad("unknown command");
+        }
+        if (end == text.size()) break;
+    }
+    std::stable_sort(commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    return commands;
+}
+
+}  // namespace td

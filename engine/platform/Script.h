@@ -1,0 +1,31 @@
+#pragma once
+// Timed input for headless runs: one command per line, times in game seconds, screen pixels
+// with the origin at the top left.
+//   at T tap X Y
+//   at T drag X1 Y1 X2 Y2 DURATION
+//   at T key back
+//   at T screenshot FILE.png
+//   at T quit
+// Blank lines and lines starting with # are skipped.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace td {
+
+struct ScriptCommand {
+    enum class Kind { Tap, Drag, KeyBack, Screenshot, Quit };
+    double at = 0;
+    Kind kind = Kind::Quit;
+    Vec2 from, to;
+    double duration = 0;
+    std::string file;
+    int line = 0;
+};
+
+// Reads what it can; every bad line is a problem with its number, never an exception.
+std::vector<ScriptCommand> ParseScript(std::string_view text, std::vector<std::string>& problems);
+
+}  // namespace td
