@@ -49,6 +49,14 @@ public:
     void Next(const T& value) {
         if (_stopped) return;
         auto keep = this->shared_from_this();
+        // A handler may end its own subscription; its function must outlive the call.
+        ++_depth;
+        struct Leave {
+            Sink& sink;
+            ~Leave() {
+                if (--sink._depth == 0 && sink._stopped) sink.Release();
+            }
+        } leave{*this};
         if (_next) _next(value);
     }
     void Error(std::exception_ptr error) {
@@ -86,6 +94,7 @@ public:
 
 private:
     void Release() {
+        if (_depth > 0) return;  // done when the running handler returns
         _next = nullptr;
         _error = nullptr;
         _completed = nullptr;
@@ -96,6 +105,7 @@ private:
     CompletedFn _completed;
     Subscription _upstream;
     bool _stopped = false;
+    int _depth = 0;
 };
 
 template <class T>

@@ -207,6 +207,7 @@ void EngineHost::PollEvents() {
             case SDL_KEYUP: {
                 Key key = e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ? Key::Back
                           : e.key.keysym.sym == SDLK_l                                        ? Key::L
+                          : e.key.keysym.sym == SDLK_t                                        ? Key::T
                           : e.key.keysym.sym == SDLK_F11                                      ? Key::F11
                                                                                               : Key::Other;
                 if (e.type == SDL_KEYDOWN) {

@@ -18,7 +18,7 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Back, L, F11, Other };
+enum class Key { Back, L, T, F11, Other };
 
 class InputRouter {
 public:

@@ -78,8 +78,8 @@ void Node::SetAsLastSibling() {
 }
 
 std::string Node::GetPath() const {
-    std::string path = _name;
-    for (const Node* p = _parent; p; p = p->_parent) path = p->_name + "/" + path;
+    std::string path = "/" + _name;
+    for (const Node* p = _parent; p; p = p->_parent) path = "/" + p->_name + path;
     return path;
 }
 

@@ -55,7 +55,7 @@ public:
     int SiblingIndex() const;
     void SetAsLastSibling();  // drawn last, on top
     void SetSiblingIndex(int index);
-    // The names from the root down, joined by '/'.
+    // "/" and the names from the root down, joined by '/': "/Game/Board/Card".
     std::string GetPath() const;
 
     // --- transform ---

@@ -217,3 +217,23 @@ TEST(CommandTest, DeliversToCurrentSubscribersOnly) {
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+TEST(SubscriptionTest, AHandlerMayEndItsOwnSubscriptionAndUseWhatItCaptured) {
+    Subject<int> subject;
+    auto shared = std::make_shared<int>(41);
+    Subscription self;
+    int seen = 0;
+    self = subject.Subscribe([&self, &seen, shared](int v) {
+        self.Dispose();
+        seen = *shared + v;  // the captures are still alive here
+    });
+    subject.OnNext(1);
+    subject.OnNext(2);
+    EXPECT_EQ(seen, 42);
+}
+
+}  // namespace
+}  // namespace td

@@ -9,7 +9,7 @@ TEST(NodeTest, PathsTransformsAndActiveFlags) {
     Node root("Scene");
     Node& board = root.CreateChild("Board");
     Node& zone = board.CreateChild("Zone 2");
-    EXPECT_EQ(zone.GetPath(), "Scene/Board/Zone 2");
+    EXPECT_EQ(zone.GetPath(), "/Scene/Board/Zone 2");
     EXPECT_EQ(root.Find("Board/Zone 2"), &zone);
     EXPECT_EQ(root.Find("Board/Nope"), nullptr);
 

@@ -1,0 +1,19 @@
+#pragma once
+// Sound files to clips. WAV is read by SDL itself (no audio device needed); anything else (OGG
+// Vorbis) is decoded by SDL_mixer, which decodes only once its output is open: it shares the
+// SdlAudioBackend's device, or opens it (44100 Hz stereo, silent) and keeps it for later loads.
+// A file that cannot be read or decoded gives nullptr and a warning.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/audio/AudioClip.h"
+
+namespace td {
+
+// The clip is named after the file's stem ("sfx/pop.ogg" -> "pop").
+std::shared_ptr<AudioClip> LoadClipFromFile(const std::string& path);
+std::shared_ptr<AudioClip> LoadClipFromMemory(std::span<const std::uint8_t> bytes, std::string name = "memory");
+
+}  // namespace td

@@ -1,0 +1,214 @@
+#include "engine/audio/MixerCore.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Errors.h"
+
+namespace td::detail {
+
+namespace {
+constexpr int ChunkFrames = 512;
+constexpr float SampleScale = 1.0f / 32768.0f;
+}  // namespace
+
+MixerCore::MixerCore(AudioOutputFormat format) : _format(format) {
+    TD_ASSERT(format.channels == 1 || format.channels == 2, "the mixer outputs mono or stereo");
+    TD_ASSERT(format.sampleRate > 0, "give the output a sample rate, e.g. 44100");
+    for (auto& gain : _gains) gain.store(1.0f);
+    // Room up front so the audio thread rarely allocates.
+    _pending.reserve(64);
+    _applying.reserve(64);
+    _voices.reserve(64);
+    _retired.reserve(64);
+    _retiring.reserve(64);
+}
+
+void MixerCore::Post(Command command) {
+    std::lock_guard lock(_mutex);
+    _pending.push_back(std::move(command));
+}
+
+VoiceId MixerCore::StartVoice(std::shared_ptr<const AudioClip> clip, AudioMixerGroup group, float volume, bool loop,
+                              std::function<void(VoiceId)> onFinished) {
+    TD_ASSERT(clip != nullptr, "check the clip loaded before playing it");
+    const VoiceId id = _nextId++;
+    _callbacks.emplace(id, std::move(onFinished));
+    Command command{CommandKind::Start, id};
+    command.clip = std::move(clip);
+    command.group = group;
+    command.volume = volume;
+    command.loop = loop;
+    Post(std::move(command));
+    return id;
+}
+
+void MixerCore::StopVoice(VoiceId id) {
+    if (_callbacks.erase(id) == 0) return;  // already finished or stopped
+    Post(Command{CommandKind::Stop, id});
+}
+
+void MixerCore::StopAll() {
+    _callbacks.clear();
+    Post(Command{CommandKind::StopAll, 0});
+}
+
+void MixerCore::SetVoiceVolume(VoiceId id, float volume) {
+    if (!_callbacks.contains(id)) return;
+    Command command{CommandKind::SetVolume, id};
+    command.volume = volume;
+    Post(std::move(command));
+}
+
+void MixerCore::SetVoiceLoop(VoiceId id, bool loop) {
+    if (!_callbacks.contains(id)) return;
+    Command command{CommandKind::SetLoop, id};
+    command.loop = loop;
+    Post(std::move(command));
+}
+
+void MixerCore::SetVoiceGroup(VoiceId id, AudioMixerGroup group) {
+    if (!_callbacks.contains(id)) return;
+    Command command{CommandKind::SetGroup, id};
+    command.group = group;
+    Post(std::move(command));
+}
+
+void MixerCore::SetGroupGain(AudioMixerGroup group, float gain) {
+    _gains[static_cast<int>(group)].store(gain);
+}
+
+void MixerCore::SetPaused(bool paused) { _paused.store(paused); }
+bool MixerCore::IsPaused() const { return _paused.load(); }
+
+void MixerCore::Update() {
+    {
+        std::lock_guard lock(_mutex);
+        std::swap(_delivering, _retired);
+    }
+    for (auto& retired : _delivering) {
+        if (!retired.reachedEnd) continue;
+        auto found = _callbacks.find(retired.id);
+        if (found == _callbacks.end()) continue;  // stopped after it ended, before we heard
+        auto callback = std::move(found->second);
+        _callbacks.erase(found);
+        if (callback) callback(retired.id);
+    }
+    _delivering.clear();  // the clips die here, on the frame thread
+}
+
+void MixerCore::ApplyCommands() {
+    {
+        std::lock_guard lock(_mutex);
+        std::swap(_applying, _pending);
+    }
+    auto find = [this](VoiceId id) -> Voice* {
+        for (auto& voice : _voices)
+            if (voice.id == id && !voice.done) return &voice;
+        return nullptr;
+    };
+    for (auto& command : _applying) {
+        switch (command.kind) {
+            case CommandKind::Start:
+                _voices.push_back({command.id, std::move(command.clip), command.group, command.volume, command.loop});
+                break;
+            case CommandKind::Stop:
+                if (auto* voice = find(command.id)) voice->done = true;
+                break;
+            case CommandKind::StopAll:
+                for (auto& voice : _voices) voice.done = true;
+                break;
+            case CommandKind::SetVolume:
+                if (auto* voice = find(command.id)) voice->volume = command.volume;
+                break;
+            case CommandKind::SetLoop:
+                if (auto* voice = find(command.id)) voice->loop = command.loop;
+                break;
+            case CommandKind::SetGroup:
+                if (auto* voice = find(command.id)) voice->group = command.group;
+                break;
+        }
+    }
+    _applying.clear();
+}
+
+void MixerCore::MixVoice(Voice& voice, float* out, int frames, float gain) const {
+    const auto samples = voice.clip->Samples();
+    const std::size_t count = voice.clip->FrameCount();
+    const int clipChannels = voice.clip->Channels();
+    const double step = static_cast<double>(voice.clip->SampleRate()) / _format.sampleRate;
+    if (count == 0) {
+        voice.done = voice.reachedEnd = true;
+        return;
+    }
+    for (int f = 0; f < frames; ++f) {
+        const auto i = static_cast<std::size_t>(voice.position);
+        const auto t = static_cast<float>(voice.position - static_cast<double>(i));
+        // Past the last frame a loop blends into its start; a one-off holds its last frame.
+        std::size_t j = i + 1;
+        if (j >= count) j = voice.loop ? 0 : count - 1;
+        const std::size_t a = i * clipChannels;
+        const std::size_t b = j * clipChannels;
+        const float left = (samples[a] + (samples[b] - samples[a]) * t) * SampleScale;
+        const float right =
+            clipChannels == 2 ? (samples[a + 1] + (samples[b + 1] - samples[a + 1]) * t) * SampleScale : left;
+        if (_format.channels == 2) {
+            out[2 * f] += left * gain;
+            out[2 * f + 1] += right * gain;
+        } else {
+            out[f] += 0.5f * (left + right) * gain;
+        }
+        voice.position += step;
+        if (voice.position >= static_cast<double>(count)) {
+            if (voice.loop) {
+                voice.position = std::fmod(voice.position, static_cast<double>(count));
+            } else {
+                voice.done = voice.reachedEnd = true;
+                return;
+            }
+        }
+    }
+}
+
+void MixerCore::RetireDoneVoices() {
+    for (auto& voice : _voices)
+        if (voice.done) _retiring.push_back({voice.id, std::move(voice.clip), voice.reachedEnd});
+    if (_retiring.empty()) return;
+    std::erase_if(_voices, [](const Voice& voice) { return voice.done; });
+    std::lock_guard lock(_mutex);
+    for (auto& retired : _retiring) _retired.push_back(std::move(retired));
+    _retiring.clear();
+}
+
+void MixerCore::MixFloat(float* out, int frames) {
+    ApplyCommands();
+    std::fill(out, out + static_cast<std::size_t>(frames) * _format.channels, 0.0f);
+    // Paused voices hold their place, so the game resumes where it stopped.
+    if (!_paused.load()) {
+        const float master = _gains[static_cast<int>(AudioMixerGroup::Master)].load();
+        for (auto& voice : _voices) {
+            if (voice.done) continue;
+            float gain = voice.volume * master;
+            if (voice.group != AudioMixerGroup::Master) gain *= _gains[static_cast<int>(voice.group)].load();
+            MixVoice(voice, out, frames, gain);
+        }
+    }
+    RetireDoneVoices();
+}
+
+void MixerCore::Mix(std::int16_t* out, int frames) {
+    float chunk[ChunkFrames * 2];
+    while (frames > 0) {
+        const int n = std::min(frames, ChunkFrames);
+        MixFloat(chunk, n);
+        const int samples = n * _format.channels;
+        for (int s = 0; s < samples; ++s) {
+            const float scaled = std::round(chunk[s] * 32768.0f);
+            out[s] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+        }
+        out += samples;
+        frames -= n;
+    }
+}
+
+}  // namespace td::detail

@@ -1,0 +1,70 @@
+#include "engine/audio/SdlAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstring>
+
+#include "engine/core/Log.h"
+
+namespace td {
+
+SdlAudioBackend::~SdlAudioBackend() { Stop(); }
+
+void SdlAudioBackend::Callback(void* user, std::uint8_t* stream, int length) {
+    auto* self = static_cast<SdlAudioBackend*>(user);
+    if (self->_paused.load()) {
+        std::memset(stream, 0, static_cast<std::size_t>(length));  // voices hold their place
+        return;
+    }
+    const int frameBytes = static_cast<int>(sizeof(std::int16_t)) * self->_core->Format().channels;
+    self->_core->Mix(reinterpret_cast<std::int16_t*>(stream), length / frameBytes);
+}
+
+void SdlAudioBackend::FallBack(AudioMixer& mixer) {
+    _fallback.Start(mixer);
+    _fallback.Pause(_paused.load());
+}
+
+void SdlAudioBackend::Start(AudioMixer& mixer) {
+    Stop();
+    _core = mixer.Core();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning("No audio output ({}); sound runs silently", SDL_GetError());
+        FallBack(mixer);
+        return;
+    }
+    // 1024 frames, ~23 ms at 44.1 kHz: short enough for taps to feel immediate. No format changes
+    // allowed, so SDL converts for the hardware and our Mix always writes S16 at the mixer's rate.
+    if (Mix_OpenAudioDevice(_core->Format().sampleRate, AUDIO_S16SYS, _core->Format().channels, 1024, nullptr, 0) !=
+        0) {
+        Log::Warning("No audio device could be opened ({}); sound runs silently", Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        FallBack(mixer);
+        return;
+    }
+    _open = true;
+    Mix_HookMusic(&SdlAudioBackend::Callback, this);
+}
+
+void SdlAudioBackend::Stop() {
+    if (_open) {
+        Mix_HookMusic(nullptr, nullptr);  // under the device lock: the callback has left when this returns
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        _open = false;
+    }
+    _fallback.Stop();
+    _core.reset();
+}
+
+void SdlAudioBackend::Pause(bool paused) {
+    _paused.store(paused);
+    _fallback.Pause(paused);
+}
+
+void SdlAudioBackend::Update(double dtSeconds) {
+    if (!_open) _fallback.Update(dtSeconds);
+}
+
+}  // namespace td

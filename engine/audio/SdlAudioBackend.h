@@ -1,0 +1,38 @@
+#pragma once
+// The sound card through SDL: the default device at the mixer's format (44100 Hz stereo S16 by
+// default; SDL converts if the hardware differs), its callback thread calling AudioMixer::Mix.
+// The device is opened through SDL_mixer and fed by its music hook, so the file decoder (which
+// needs SDL_mixer open) shares this one device; drivers that allow a single device depend on it.
+// Without a device (CI, no sound card) it warns and runs like NullAudioBackend instead.
+#include <atomic>
+#include <cstdint>
+
+#include "engine/audio/AudioBackend.h"
+
+namespace td {
+
+class SdlAudioBackend final : public IAudioBackend {
+public:
+    SdlAudioBackend() = default;
+    ~SdlAudioBackend() override;
+    SdlAudioBackend(const SdlAudioBackend&) = delete;
+    SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
+
+    void Start(AudioMixer& mixer) override;
+    void Stop() override;
+    void Pause(bool paused) override;
+    void Update(double dtSeconds) override;
+
+    bool HasDevice() const { return _open; }
+
+private:
+    static void Callback(void* user, std::uint8_t* stream, int length);
+    void FallBack(AudioMixer& mixer);
+
+    std::shared_ptr<detail::MixerCore> _core;
+    bool _open = false;
+    std::atomic<bool> _paused{false};  // read by the callback
+    NullAudioBackend _fallback;
+};
+
+}  // namespace td
