@@ -87,3 +87,41 @@ TEST(ViewUtilitiesTest, GetPathStartsAtTheRoot) {
 
 }  // namespace
 }  // namespace td
+
+#include "engine/scene/Animator.h"
+
+namespace td {
+namespace {
+
+TEST(AnimatorTest, ATriggerPlaysOnceThenTheLoopResumes) {
+    FrameScheduler clock;
+    Node node("Hint");
+    auto& animator = node.AddComponent<Animator>();
+    std::vector<std::string> poses;
+    animator.AddState({"Idle", 1.0, true, [&](Node&, float t) { poses.push_back("idle " + std::to_string(int(t * 10))); }});
+    animator.AddState({"Blink", 0.5, false, [&](Node& n, float t) { n.SetLocalScale({1 + t, 1 + t}); }});
+    animator.Bind(clock);
+    clock.Advance(0.25, 0.25);
+    animator.SetTrigger("Blink");
+    EXPECT_EQ(animator.CurrentState(), "Blink");
+    clock.Advance(0.5, 0.25);
+    EXPECT_EQ(animator.CurrentState(), "Idle");
+    EXPECT_FLOAT_EQ(node.LocalScale().x, 2);  // the trigger's last pose was applied
+}
+
+TEST(AnimatorTest, RandomStartSpreadsCopiesOverTheCycle) {
+    Random random(3);
+    std::vector<float> starts;
+    for (int i = 0; i < 3; ++i) {
+        Node node;
+        auto& animator = node.AddComponent<Animator>();
+        animator.AddState({"Sway", 2.0, true, nullptr});
+        node.AddComponent<RandomAnimatorStart>().Start(random);
+        starts.push_back(animator.NormalizedTime());
+    }
+    EXPECT_NE(starts[0], starts[1]);
+    EXPECT_NE(starts[1], starts[2]);
+}
+
+}  // namespace
+}  // namespace td
