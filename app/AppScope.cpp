@@ -13,7 +13,11 @@ AppScope::AppScope(FrameScheduler& scheduler_, AppScopeOptions options)
       random(SeedFrom(options.randomSeed)),
       speech(std::make_unique<SilentSpeechService>(scheduler)),
       analytics(std::make_unique<GameAnalyticsEditorMock>()),
-      backButtonService(backButtonSource),
+      backButtonSource(options.backKeyReleasedThisFrame
+                           ? std::unique_ptr<IBackButtonInputSource>(std::make_unique<BackButtonAndroidAndWebGlSource>(
+                                 scheduler, options.backKeyReleasedThisFrame))
+                           : std::make_unique<BackButtonEditorProvider>()),
+      backButtonService(*backButtonSource),
       coloredElementLogic(scheduler),
       dropZoneModelFactory(dropZoneCache),
       puzzleRoundModel(checkerFactory, signalBus, coloredElementLogic, draggableElementModel, random, scheduler),

@@ -1,6 +1,7 @@
 #pragma once
 // The application scope: every long-lived service and model, made once in a fixed order.
 // Members are declared in construction order; they are destroyed in reverse.
+#include <functional>
 #include <memory>
 
 #include "app/RoundModelCustomFactory.h"
@@ -28,6 +29,8 @@ struct GameSignalBus : SignalBus {
 struct AppScopeOptions {
     std::uint64_t randomSeed = 0;  // 0: seeded from the device
     bool developmentBuild = false;
+    // Where the back key comes from; none: the development button only.
+    std::function<bool()> backKeyReleasedThisFrame;
 };
 
 class AppScope {
@@ -44,7 +47,7 @@ public:
     GameElementSetProviderMock setProvider;
     GameElementProviderMock elementProvider;
     CheckerFactory checkerFactory;
-    BackButtonEditorProvider backButtonSource;
+    std::unique_ptr<IBackButtonInputSource> backButtonSource;
     BackButtonService backButtonService;
     ColoredElementLogic coloredElementLogic;
     DraggableElementModel draggableElementModel;

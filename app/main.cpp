@@ -1,19 +1,82 @@
-// Tumbledew. Until the windowed engine is in place, the program checks the game logic headless
-// and says so; it never pretends to have opened a window.
-#include <cstdlib>
-#include <iostream>
-#include <string_view>
+// Tumbledew: a touch game for children of two to six.
+#include <SDL.h>
 
-#include "app/SelfCheck.h"
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "app/Gallery.h"
+#include "app/GameApp.h"
 #include "engine/core/Log.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/platform/EngineHost.h"
+
+namespace {
+
+// --assets, else the folder beside the program, else the source tree's.
+std::string FindAssets(const td::AppOptions& options) {
+    namespace fs = std::filesystem;
+    if (!options.assetsDir.empty()) return options.assetsDir;
+    if (char* base = SDL_GetBasePath()) {
+        std::string dir = base;
+        SDL_free(base);
+        for (auto candidate : {dir + "assets", dir + "../assets", dir + "../../assets"})
+            if (fs::exists(candidate + "/manifest.json")) return fs::weakly_canonical(candidate).string();
+    }
+    return TD_SOURCE_ASSETS_DIR;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    bool quiet = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--quiet") quiet = true;
-    td::Log::SetStderrLevel(quiet ? td::LogLevel::Warning : td::LogLevel::Info);
-    std::cout << "Tumbledew: the windowed game is not built yet; running the headless self-check of the game logic.\n";
-    bool ok = td::RunModelSelfCheck(3, std::cout);
-    std::cout << (ok ? "Self-check passed.\n" : "Self-check FAILED.\n");
-    return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+    td::AppOptions options;
+    std::string error;
+    if (!td::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::cerr << "tumbledew: " << error << "\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << td::CommandLineHelp();
+        return 0;
+    }
+    std::string assets = FindAssets(options);
+    td::GalleryContent gallery;
+    if (!options.gallery.empty()) {
+        std::string manifestError;
+        auto manifest = td::AssetManifest::Load(assets + "/manifest.json", manifestError);
+        if (!manifest) {
+            std::cerr << "tumbledew: " << manifestError << "\n";
+            return 1;
+        }
+        for (auto label : {"sea_creatures", "forest_characters"}) {
+            std::vector<std::string> keys;
+            for (auto* entry : manifest->WithLabel(label, td::AssetType::Sprite)) keys.push_back(entry->key);
+            gallery.bundles.emplace_back(label, keys);
+        }
+        auto size = td::GallerySize(gallery);
+        options.headless = true;
+        options.width = static_cast<int>(size.x);
+        options.height = static_cast<int>(size.y);
+    }
+    td::EngineHost host(options);
+    if (!host.Start(assets + "/fonts", error)) {
+        std::cerr << "tumbledew: " << error << "\n";
+        return 1;
+    }
+    int status = EXIT_SUCCESS;
+    {
+        td::GameApp app(host, assets);
+        if (!options.gallery.empty()) {
+            auto& store = app.Store();
+            gallery.spriteByKey = [&store](const std::string& key) { return store.LoadSpriteNow(key); };
+            bool ok = td::RenderGallery(host, gallery, options.gallery);
+            std::cout << (ok ? "Gallery written to " : "Gallery incomplete: ") << options.gallery << "\n";
+            return ok ? EXIT_SUCCESS : EXIT_FAILURE;
+        }
+        app.BuildScene();
+        host.Run();
+        host.Finish();
+        if (host.Report().Errors() > 0 && options.headless) status = EXIT_FAILURE;
+    }
+    return status;
 }

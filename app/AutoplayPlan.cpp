@@ -1,0 +1,72 @@
+#include "app/AutoplayPlan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace td {
+
+namespace {
+std::vector<std::string> Split(std::string_view text, char by) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t at = text.find(by, start);
+        parts.emplace_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+}  // namespace
+
+const std::vector<std::string>& AutoplayGames() {
+    static const std::vector<std::string> games = {"shadows", "halves", "feed", "houses", "scratch"};
+    return games;
+}
+
+std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string& error) {
+    AutoplayPlan plan;
+    plan.text = std::string(text);
+    auto parts = Split(text, ',');
+    auto head = Split(parts[0], ':');
+    plan.game = head[0];
+    if (std::find(AutoplayGames().begin(), AutoplayGames().end(), plan.game) == AutoplayGames().end()) {
+        error = "unknown game '" + plan.game + "' in the autoplay plan (shadows, halves, feed, houses, scratch)";
+        return std::nullopt;
+    }
+    for (size_t i = 1; i < head.size(); ++i) {
+        if (head[i].empty()) {
+            error = "an empty argument in the autoplay plan";
+            return std::nullopt;
+        }
+        plan.args.push_back(head[i]);
+    }
+    for (size_t i = 1; i < parts.size(); ++i) {
+        auto eq = parts[i].find('=');
+        std::string key = parts[i].substr(0, eq), value = eq == std::string::npos ? "" : parts[i].substr(eq + 1);
+        if (key == "rounds") {
+            int n = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 100000) {
+                error = "rounds wants a whole number from 1";
+                return std::nullopt;
+            }
+            plan.rounds = n;
+        } else if (key == "mistakes") {
+            char* end = nullptr;
+            double p = std::strtod(value.c_str(), &end);
+            if (value.empty() || end != value.c_str() + value.size() || !(p >= 0 && p <= 1)) {
+                error = "mistakes wants a probability from 0 to 1";
+                return std::nullopt;
+            }
+            plan.mistakes = p;
+        } else {
+            error = "unknown key '" + key + "' in the autoplay plan (rounds, mistakes)";
+            return std::nullopt;
+        }
+    }
+    return plan;
+}
+
+}  // namespace td

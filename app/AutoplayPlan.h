@@ -1,0 +1,23 @@
+#pragma once
+// The autoplayer's plan: GAME[:ARG]...[,rounds=N][,mistakes=P], e.g. "feed:element_set_2,rounds=3".
+// The grammar is a contract that checks rely on: add games and keys, never rename them.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace td {
+
+struct AutoplayPlan {
+    std::string text;
+    std::string game;               // shadows | halves | feed | houses | scratch
+    std::vector<std::string> args;  // e.g. the element set id
+    int rounds = 3;
+    double mistakes = 0;
+};
+
+// nullopt with a one-line reason for anything it does not understand.
+std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string& error);
+const std::vector<std::string>& AutoplayGames();
+
+}  // namespace td
