@@ -122,10 +122,37 @@ Vec2 Renderer::MeasureText(const std::string& text, float fontSize, bool bold) {
 
 void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color) {
     SDL_Color c = ToSdl(color);
+    // An upright, unmirrored quad is a plain copy: far cheaper than triangles in software.
+    bool upright = std::abs(corners[0].y - corners[1].y) < 0.01f && std::abs(corners[0].x - corners[3].x) < 0.01f &&
+                   corners[1].x > corners[0].x && corners[0].y > corners[3].y && uv.w > 0 && uv.h > 0;
+    if (upright) {
+        SDL_FRect dst{corners[3].x, corners[3].y, corners[1].x - corners[0].x, corners[0].y - corners[3].y};
+        if (texture) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+            SDL_Rect src{static_cast<int>(std::lround(uv.x * static_cast<float>(tw))),
+                         static_cast<int>(std::lround(uv.y * static_cast<float>(th))),
+                         static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
+                         static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
+            SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(texture, c.a);
+            SDL_RenderCopyF(_renderer, texture, &src, &dst);
+        } else {
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(_renderer, &dst);
+        }
+        _stats.triangles += 2;
+        return;
+    }
     SDL_Vertex v[4];
     const SDL_FPoint tex[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
     for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, corners[i].y}, c, tex[i]};
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
+    if (texture) {
+        // Tint travels in the vertices here; a copy's modulation must not linger on the texture.
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
     SDL_RenderGeometry(_renderer, texture, v, 4, indices, 6);
     _stats.triangles += 2;
 }
@@ -198,6 +225,10 @@ void Renderer::DrawText(const Text& text, const Rect& rect, float alpha, float s
 void Renderer::DrawGeometry(const Geometry& geometry) {
     if (geometry.vertices.empty()) return;
     SDL_Texture* texture = NativeOf(geometry.texture);
+    if (texture) {
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
     std::vector<SDL_Vertex> vertices;
     vertices.reserve(geometry.vertices.size());
     for (auto& v : geometry.vertices) vertices.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
