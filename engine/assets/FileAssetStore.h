@@ -1,0 +1,108 @@
+#pragma once
+// The keyed asset store over the assets folder: sprites (decoded pictures) and scene pieces, looked
+// up by key in the manifest. Loads finish on a later frame through the scheduler, a few pictures a
+// frame, and stay cached for the app's life. Content faults are warned about once per key and
+// complete with nullptr.
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/AssetLoader.h"
+#include "engine/assets/AssetManifest.h"
+#include "engine/assets/ScenePiece.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/Graphics.h"
+
+namespace td {
+
+class FileAssetStore final : public IKeyedAssetStore<Sprite>, public IKeyedAssetStore<ScenePiece> {
+public:
+    static constexpr int kDefaultDecodeBudget = 8;
+
+    // Reads root/manifest.json now; a missing or broken manifest is logged as an error and leaves
+    // the store empty (every load then completes with nullptr).
+    FileAssetStore(std::string root, FrameScheduler& scheduler, TextureFactory textures = MakePixelTexture);
+    FileAssetStore(std::string root, AssetManifest manifest, FrameScheduler& scheduler,
+                   TextureFactory textures = MakePixelTexture);
+    ~FileAssetStore() override;
+    FileAssetStore(const FileAssetStore&) = delete;
+    FileAssetStore& operator=(const FileAssetStore&) = delete;
+
+    Subscription LoadAsync(const std::string& key, std::function<void(std::shared_ptr<Sprite>)> done) override;
+    Subscription LoadAllAsync(const std::string& label,
+                              std::function<void(std::vector<std::shared_ptr<Sprite>>)> done) override;
+    // A piece completes once every sprite it names is loaded too (or known to be missing).
+    Subscription LoadAsync(const std::string& key, std::function<void(std::shared_ptr<ScenePiece>)> done) override;
+    Subscription LoadAllAsync(const std::string& label,
+                              std::function<void(std::vector<std::shared_ptr<ScenePiece>>)> done) override;
+
+    // The same loads under names a generic lambda can't make ambiguous.
+    Subscription LoadSprite(const std::string& key, std::function<void(std::shared_ptr<Sprite>)> done) {
+        return LoadAsync(key, std::move(done));
+    }
+    Subscription LoadPiece(const std::string& key, std::function<void(std::shared_ptr<ScenePiece>)> done) {
+        return LoadAsync(key, std::move(done));
+    }
+
+    // For tools such as the gallery only: decodes on the spot and so stalls the frame. Game code
+    // uses LoadAsync.
+    std::shared_ptr<Sprite> LoadSpriteNow(const std::string& key);
+
+    // A sprite already in the cache, or nullptr; never starts a load.
+    std::shared_ptr<Sprite> CachedSprite(const std::string& key) const;
+    // CachedSprite as a lookup for ScenePiece::Instantiate; valid while the store lives.
+    SpriteLookup CachedSprites() const;
+
+    // Pictures decoded per frame at most, so a burst of requests never stalls one frame.
+    void SetDecodeBudget(int picturesPerFrame);
+    int DecodeBudget() const { return _decodeBudget; }
+
+    const AssetManifest& Manifest() const { return _manifest; }
+    const std::string& Root() const { return _root; }
+    size_t PendingRequests() const { return _requests.size(); }
+
+private:
+    enum class Status { Idle, Loaded, Failed };
+    struct Slot {
+        Status status = Status::Idle;
+        std::shared_ptr<Sprite> sprite;
+        std::shared_ptr<ScenePiece> piece;
+        std::vector<size_t> pieceSprites;  // slots of the sprites a loaded piece names
+    };
+    struct Request {
+        std::uint64_t id = 0;
+        std::vector<size_t> slots;
+        std::function<void()> complete;
+        bool cancelled = false;
+    };
+
+    std::vector<size_t> SlotsFor(const std::string& key, AssetType type);
+    std::vector<size_t> SlotsWithLabel(const std::string& label, AssetType type);
+    Subscription Enqueue(std::vector<size_t> slots, std::function<void()> complete);
+    void SchedulePump();
+    void Pump();
+    // Starts what the slot still needs; returns the decode budget left.
+    int Need(size_t slot, int budget);
+    bool Ready(size_t slot) const;
+    void LoadSpriteSlot(size_t slot);
+    void LoadPieceSlot(size_t slot);
+    void WarnOnce(const std::string& key, const std::string& text);
+
+    std::string _root;
+    AssetManifest _manifest;
+    FrameScheduler& _scheduler;
+    TextureFactory _textures;
+    int _decodeBudget = kDefaultDecodeBudget;
+
+    std::vector<Slot> _slots;  // one per manifest entry, same order
+    std::vector<std::shared_ptr<Request>> _requests;
+    std::uint64_t _nextRequestId = 1;
+    Subscription _pump;
+    bool _pumpScheduled = false;
+    std::set<std::string> _warned;
+    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+};
+
+}  // namespace td
