@@ -1,0 +1,416 @@
+#include "navigation/menu/MainMenu.h"
+
+#include <cmath>
+#include <map>
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "navigation/menu/MenuArt.h"
+
+namespace td {
+
+// --- the state a built menu keeps, on its root node ---
+
+class MainMenuState final : public Component {
+public:
+    struct KindScreen {
+        Node* view = nullptr;
+        Node* sets = nullptr;
+        Node* back = nullptr;
+        std::map<std::string, Node*, std::less<>> setButtons;
+    };
+
+    MenuModel model;
+    MenuPresenter* presenter = nullptr;
+    CanvasSwitcher* switcher = nullptr;
+    MainMenuButtonSize* buttonSize = nullptr;
+    Node* buttons = nullptr;
+    std::map<GameType, Node*> topButtons;
+    std::map<GameType, KindScreen> screens;
+};
+
+namespace {
+
+constexpr const char* Bundle = "pictures";
+
+// Edge bands: nothing a child must reach lies within 4 % of the screen's edges.
+constexpr Vec2 SafeMin{0.05f, 0.06f};
+constexpr Vec2 SafeMax{0.95f, 0.94f};
+// Phones: keep further from the long sides, where rounded corners and notches are.
+constexpr Vec2 PhoneMin{0.07f, 0.06f};
+constexpr Vec2 PhoneMax{0.93f, 0.94f};
+
+const Color ShadeColor{0.25f, 0.3f, 0.45f, 0.22f};
+const Color SilhouetteColor{0, 0, 0, 0.75f};
+const Color ArrowColor{0.98f, 0.55f, 0.2f, 1};
+
+// Where a picture sits on its card: fractions of the card, top-left origin.
+struct PictureSpot {
+    PictureSpot(const char* k, Rect b, Color t = Color::White()) : key(k), box(b), tint(t) {}
+    const char* key;
+    Rect box;
+    Color tint;
+};
+
+struct Art {
+    Art(std::vector<PictureSpot> p = {}, std::optional<Rect> cover = std::nullopt)
+        : pictures(std::move(p)), scratchCover(cover) {}
+    std::vector<PictureSpot> pictures;
+    std::optional<Rect> scratchCover;  // where a scratch cover lies over the pictures
+};
+
+Color CardColor(GameType type) {
+    switch (type) {
+        case GameType::Shadows: return {0.89f, 0.86f, 1.0f, 1};
+        case GameType::Halves: return {0.84f, 0.96f, 0.88f, 1};
+        case GameType::Feed: return {1.0f, 0.9f, 0.8f, 1};
+        case GameType::Houses: return {0.84f, 0.93f, 1.0f, 1};
+        case GameType::ScratchPictureDrawing: return {1.0f, 0.96f, 0.8f, 1};
+        default: return {1, 0.93f, 0.95f, 1};
+    }
+}
+
+// Each picture tells the game without words.
+Art GameArt(GameType type) {
+    switch (type) {
+        case GameType::Shadows:  // an elephant and its shadow
+            return {{{"africa_10", {0.05f, 0.16f, 0.44f, 0.68f}},
+                     {"africa_10", {0.51f, 0.16f, 0.44f, 0.68f}, SilhouetteColor}}};
+        case GameType::Halves:  // a lion's two halves, slightly apart
+            return {{{"africa_1_half_l", {0.18f, 0.15f, 0.29f, 0.7f}},
+                     {"africa_1_half_r", {0.53f, 0.15f, 0.29f, 0.7f}}}};
+        case GameType::Feed:  // a monkey and its banana
+            return {{{"africa_2", {0.04f, 0.12f, 0.52f, 0.76f}}, {"food_11", {0.58f, 0.4f, 0.36f, 0.44f}}}};
+        case GameType::Houses:  // a T-rex by its volcano
+            return {{{"h3", {0.42f, 0.08f, 0.54f, 0.8f}}, {"d2", {0.04f, 0.24f, 0.46f, 0.66f}}}};
+        case GameType::ScratchPictureDrawing:  // a lion half under a scratched cover
+            return {{{"africa_1", {0.2f, 0.1f, 0.6f, 0.8f}}}, Rect{0.5f, 0.14f, 0.3f, 0.72f}};
+        default: return {};
+    }
+}
+
+Art SetArt(std::string_view setId) {
+    using namespace ElementSets;
+    const Rect left{0.03f, 0.14f, 0.48f, 0.72f}, right{0.49f, 0.14f, 0.48f, 0.72f};
+    const Rect first{0.04f, 0.2f, 0.3f, 0.6f}, second{0.35f, 0.2f, 0.3f, 0.6f}, third{0.66f, 0.2f, 0.3f, 0.6f};
+    if (setId == Farm) return {{{"farm_4", left}, {"farm_7", right}}};           // cow, pig
+    if (setId == Africa) return {{{"africa_1", left}, {"africa_7", right}}};     // lion, giraffe
+    if (setId == Dinosaurs) return {{{"d2", left}, {"d1", right}}};              // T-rex, long-neck
+    if (setId == Digits)  // drawn white; tinted like a rainbow
+        return {{{"digit_1", first, {0.93f, 0.27f, 0.3f, 1}},
+                 {"digit_2", second, {0.98f, 0.62f, 0.1f, 1}},
+                 {"digit_3", third, {0.26f, 0.72f, 0.36f, 1}}}};
+    if (setId == Shapes)
+        return {{{"shape_1", first, {0.3f, 0.55f, 0.95f, 1}},
+                 {"shape_4", second, {0.98f, 0.78f, 0.12f, 1}},
+                 {"shape_5", third, {0.94f, 0.38f, 0.6f, 1}}}};
+    return {};
+}
+
+RectTransform& Ui(Node& node) {
+    if (auto* rt = node.GetComponent<RectTransform>()) return *rt;
+    return node.AddComponent<RectTransform>();
+}
+
+Node& Stretched(Node& parent, std::string name) {
+    auto& node = parent.CreateChild(std::move(name));
+    Ui(node).StretchToParent();
+    return node;
+}
+
+Node& Boxed(Node& parent, std::string name, Vec2 min, Vec2 max) {
+    auto& node = parent.CreateChild(std::move(name));
+    auto& rt = Ui(node);
+    rt.anchorMin = min;
+    rt.anchorMax = max;
+    rt.sizeDelta = {};
+    return node;
+}
+
+Image& AddImage(Node& node, std::shared_ptr<Sprite> sprite, Color color, bool raycast) {
+    auto& image = node.AddComponent<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    image.raycastTarget = raycast;
+    return image;
+}
+
+void AddPicture(Node& parent, const MainMenuDeps& deps, const PictureSpot& spot) {
+    auto& node = Boxed(parent, std::string("Picture.") + spot.key, {spot.box.x, spot.box.y},
+                       {spot.box.x + spot.box.w, spot.box.y + spot.box.h});
+    auto& image = AddImage(node, nullptr, spot.tint, false);
+    image.preserveAspect = true;
+    node.AddComponent<MenuPicture>().Load(deps.sprites, spot.key);
+}
+
+struct SharedArt {
+    std::shared_ptr<Sprite> card = MenuArt::RoundedCard();
+    std::shared_ptr<Sprite> arrow = MenuArt::BackArrow();
+    std::shared_ptr<Sprite> cover = MenuArt::ScratchCover();
+};
+
+// A button: the node itself takes the press; its Face (shade, card, art) is what moves.
+Node& MakeButton(Node& parent, std::string name, const MainMenuDeps& deps, const SharedArt& shared, Color cardColor,
+                 std::function<void()> action, Node*& art) {
+    auto& node = parent.CreateChild(std::move(name));
+    Ui(node);
+    auto& button = node.AddComponent<Button>();
+    auto& face = Stretched(node, "Face");
+    AddImage(face, shared.card, ShadeColor, true);
+    auto& card = face.CreateChild("Card");
+    auto& cardRt = Ui(card);
+    cardRt.StretchToParent();
+    cardRt.sizeDelta = {0, -8};  // the shade peeks out below
+    cardRt.anchoredPosition = {0, -4};
+    AddImage(card, shared.card, cardColor, false);
+    auto& artNode = Stretched(card, "Art");
+    auto& fitter = artNode.AddComponent<AspectRatioFitter>();
+    fitter.mode = AspectRatioFitter::Mode::FitInParent;
+    fitter.aspectRatio = MainMenu::CardAspect;
+    art = &artNode;
+    node.AddComponent<MenuButton>().Bind(button, deps.tweener, face, std::move(action));
+    return node;
+}
+
+void FillArt(Node& art, const Art& content, const MainMenuDeps& deps, const SharedArt& shared) {
+    for (auto& spot : content.pictures) AddPicture(art, deps, spot);
+    if (content.scratchCover) {
+        auto& b = *content.scratchCover;
+        auto& cover = Boxed(art, "Cover", {b.x, b.y}, {b.x + b.w, b.y + b.h});
+        AddImage(cover, shared.cover, Color::White(), false);
+    }
+}
+
+Node& MakeGrid(Node& parent, std::string name) {
+    auto& node = Stretched(parent, std::move(name));
+    auto& grid = node.AddComponent<GridLayoutGroup>();
+    grid.spacing = {MainMenu::CardSpacing, MainMenu::CardSpacing};
+    grid.centered = true;
+    return node;
+}
+
+void BuildBackground(Node& root, const MainMenuDeps& deps) {
+    auto& background = Stretched(root, "Background");
+    AddImage(background, MenuArt::VerticalGradient({0.7f, 0.87f, 1.0f, 1}, {1.0f, 0.91f, 0.8f, 1}), Color::White(),
+             false);
+    struct Decoration {
+        const char* key;
+        Vec2 at;  // fraction of the screen
+        float size;
+    };
+    // Along the edges, behind the cards: colour, not something to tap.
+    static constexpr Decoration decorations[] = {{"balloon_red", {0.035f, 0.46f}, 110},
+                                                 {"balloon_yellow", {0.965f, 0.14f}, 96},
+                                                 {"balloon_blue", {0.97f, 0.74f}, 104},
+                                                 {"star", {0.03f, 0.86f}, 64},
+                                                 {"star", {0.5f, 0.03f}, 48},
+                                                 {"balloon_green", {0.25f, 0.965f}, 80}};
+    for (auto& d : decorations) {
+        auto& node = Boxed(background, std::string("Decoration.") + d.key, d.at, d.at);
+        Ui(node).sizeDelta = {d.size, d.size};
+        auto& image = AddImage(node, nullptr, Color::White().WithAlpha(0.9f), false);
+        image.preserveAspect = true;
+        node.AddComponent<MenuPicture>().Load(deps.sprites, d.key);
+    }
+}
+
+// The rectangle a node will get from the layout pass, whatever its active state.
+Rect LayoutRectOf(const Node& node) {
+    if (auto* canvas = node.GetComponent<Canvas>()) return {0, 0, canvas->size.x, canvas->size.y};
+    TD_ASSERT(node.Parent() != nullptr, "menu nodes live under a Canvas");
+    Rect parent = LayoutRectOf(*node.Parent());
+    auto* rt = node.GetComponent<RectTransform>();
+    return rt ? rt->ComputeRect(parent) : parent;
+}
+
+void SizeGrid(Node& gridNode) {
+    int count = 0;
+    for (auto& child : gridNode.Children())
+        if (child->ActiveSelf() && child->GetComponent<RectTransform>()) ++count;
+    Rect area = LayoutRectOf(gridNode);
+    auto& grid = gridNode.RequireComponent<GridLayoutGroup>();
+    auto fit = FitGrid(count, {area.w, area.h}, grid.spacing, MainMenu::CardAspect, MainMenu::MaxCardHeight);
+    grid.columns = fit.columns;
+    grid.cellSize = fit.cell;
+}
+
+}  // namespace
+
+// --- components ---
+
+void MenuPicture::Load(const IAssetLoader<Sprite>& sprites, std::string key) {
+    _key = std::move(key);
+    auto& image = GetNode().RequireComponent<Image>();
+    image.enabled = false;
+    image.sprite = nullptr;
+    _load = sprites.LoadPrefabObservable(Bundle, _key).Subscribe([this](const std::shared_ptr<Sprite>& sprite) {
+        if (!sprite) {
+            Log::Error("Menu: the picture '{}' is missing", _key);
+            return;
+        }
+        auto& target = GetNode().RequireComponent<Image>();
+        target.sprite = sprite;
+        target.enabled = true;
+    });
+}
+
+void MenuButton::Bind(Button& button, Tweener& tweener, Node& face, std::function<void()> action) {
+    Node* faceNode = &face;
+    Tweener* clock = &tweener;
+    _click = button.onClick.Subscribe([this, faceNode, clock, action = std::move(action)] {
+        // A quick second tap restarts the punch from rest instead of stacking on the first.
+        _punch.Kill();
+        faceNode->SetLocalScale({1, 1});
+        _punch = clock->Punch([faceNode] { return faceNode->LocalScale(); },
+                              [faceNode](Vec2 s) { faceNode->SetLocalScale(s); }, PunchScale, PunchSeconds, 6, 1);
+        _punch.SetLink(faceNode->Lifetime());
+        if (action) action();
+    });
+}
+
+GridFit FitGrid(int count, Vec2 area, Vec2 spacing, float cellAspect, float maxCellHeight) {
+    GridFit best;
+    if (count <= 0 || cellAspect <= 0) return best;
+    float bestHeight = -1, bestScore = -1;
+    for (int columns = 1; columns <= count; ++columns) {
+        int rows = (count + columns - 1) / columns;
+        float width = (area.x - (columns - 1) * spacing.x) / columns;
+        float height = (area.y - (rows - 1) * spacing.y) / rows;
+        float h = std::min({height, width / cellAspect, maxCellHeight});
+        // Full rows look calmer than a straggler: a ragged grid must win by more than a little.
+        float score = count % columns == 0 ? h : h * 0.88f;
+        // On a tie the fewer rows win: a wide row reads better than a tall stack.
+        if (score > bestScore + 0.5f) {
+            bestScore = score;
+            bestHeight = h;
+            best.columns = columns;
+        }
+    }
+    bestHeight = std::max(0.0f, bestHeight);
+    best.cell = {std::floor(bestHeight * cellAspect), std::floor(bestHeight)};
+    return best;
+}
+
+// --- the handle ---
+
+Node& MainMenu::Root() const { return _state->GetNode(); }
+MenuModel& MainMenu::Model() const { return _state->model; }
+MenuPresenter& MainMenu::Presenter() const { return *_state->presenter; }
+CanvasSwitcher& MainMenu::Switcher() const { return *_state->switcher; }
+MainMenuButtonSize& MainMenu::ButtonSize() const { return *_state->buttonSize; }
+Node& MainMenu::Buttons() const { return *_state->buttons; }
+
+Node* MainMenu::FindButton(GameType type) const {
+    auto it = _state->topButtons.find(type);
+    return it == _state->topButtons.end() ? nullptr : it->second;
+}
+
+Node* MainMenu::FindSetButton(GameType type, std::string_view setId) const {
+    auto screen = _state->screens.find(type);
+    if (screen == _state->screens.end()) return nullptr;
+    auto it = screen->second.setButtons.find(setId);
+    return it == screen->second.setButtons.end() ? nullptr : it->second;
+}
+
+Node* MainMenu::FindBackButton(GameType type) const {
+    auto screen = _state->screens.find(type);
+    return screen == _state->screens.end() ? nullptr : screen->second.back;
+}
+
+void MainMenu::OnScreenSize(Vec2 screenSize) {
+    auto& state = *_state;
+    Canvas* canvas = CanvasOf(state.GetNode());
+    TD_ASSERT(canvas != nullptr, "build the menu under a Canvas");
+    canvas->Fit(screenSize);
+    float aspect = Camera::Aspect(screenSize);
+    state.buttonSize->Apply(aspect);
+    SizeGrid(*state.buttons);
+    // The sets sit beside the back arrow on wide screens and below it on squarer ones.
+    bool wide = aspect > MainMenuButtonSize::TabletMaxAspect;
+    const float band = BackButtonSize + CardSpacing;
+    for (auto& [type, screen] : state.screens) {
+        auto& rt = screen.sets->RequireComponent<RectTransform>();
+        rt.sizeDelta = wide ? Vec2{-band, 0} : Vec2{0, -band};
+        rt.anchoredPosition = wide ? Vec2{band / 2, 0} : Vec2{0, band / 2};
+        SizeGrid(*screen.sets);
+    }
+}
+
+// --- building ---
+
+MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
+    TD_ASSERT(CanvasOf(canvasNode) != nullptr, "build the menu under a node with a Canvas");
+    TD_ASSERT(static_cast<bool>(deps.startGame), "the menu needs startGame to start what a set button picks");
+    auto& root = Stretched(canvasNode, "MainMenu");
+    auto& state = root.AddComponent<MainMenuState>();
+    SharedArt shared;
+
+    BuildBackground(root, deps);
+    auto& presenter = root.AddComponent<MenuPresenter>();
+    state.presenter = &presenter;
+
+    // The top-level screen.
+    auto& top = Stretched(root, CanvasSwitcher::TopViewName);
+    auto& tablet = Boxed(top, "Tablet", SafeMin, SafeMax);
+    auto& phone = Boxed(top, "Phone", PhoneMin, PhoneMax);
+    auto& buttons = MakeGrid(tablet, "Buttons");
+    state.buttons = &buttons;
+    for (GameType type : OfferedGameKinds()) {
+        Node* art = nullptr;
+        auto& button = MakeButton(buttons, std::string(ToString(type)), deps, shared, CardColor(type),
+                                  [&presenter, type] { presenter.ToGameType(static_cast<int>(type)); }, art);
+        FillArt(*art, GameArt(type), deps, shared);
+        state.topButtons[type] = &button;
+    }
+    auto& buttonSize = top.AddComponent<MainMenuButtonSize>();
+    buttonSize.tablet = &tablet;
+    buttonSize.phone = &phone;
+    buttonSize.buttons = &buttons;
+    state.buttonSize = &buttonSize;
+    deps.views.Register(CanvasSwitcher::TopViewName, CanvasSwitcher::Category, top);
+
+    // One screen per kind: its sets and the way back.
+    auto startGame = deps.startGame;
+    for (GameType type : OfferedGameKinds()) {
+        auto sets = OfferedSets(type);
+        if (sets.empty()) continue;
+        auto name = CanvasSwitcher::ViewName(type);
+        auto& view = Stretched(root, name);
+        auto& screen = state.screens[type];
+        screen.view = &view;
+        auto& area = Boxed(view, "Sets", SafeMin, SafeMax);
+        area.AddComponent<GridLayoutGroup>().spacing = {MainMenu::CardSpacing, MainMenu::CardSpacing};
+        screen.sets = &area;
+        for (auto& setId : sets) {
+            Node* art = nullptr;
+            auto& button = MakeButton(area, setId, deps, shared, CardColor(type),
+                                      [startGame, type, setId] { startGame(StartGameData{type, setId}); }, art);
+            FillArt(*art, SetArt(setId), deps, shared);
+            screen.setButtons[setId] = &button;
+        }
+        Node* backArt = nullptr;
+        auto& back =
+            MakeButton(view, "Back", deps, shared, Color::White(), [&presenter] { presenter.Back(); }, backArt);
+        auto& backRt = back.RequireComponent<RectTransform>();
+        backRt.anchorMin = backRt.anchorMax = SafeMin;
+        backRt.pivot = {0, 0};
+        backRt.anchoredPosition = {};
+        backRt.sizeDelta = {MainMenu::BackButtonSize, MainMenu::BackButtonSize};
+        backArt->RequireComponent<AspectRatioFitter>().aspectRatio = 1;  // the back card is square
+        auto& arrow = Boxed(*backArt, "Arrow", {0.2f, 0.2f}, {0.8f, 0.8f});
+        AddImage(arrow, shared.arrow, ArrowColor, false);
+        screen.back = &back;
+        deps.views.Register(name, CanvasSwitcher::Category, view);
+    }
+
+    presenter.Init(state.model, deps.backButtons, deps.quitApp);
+    auto& switcher = root.AddComponent<CanvasSwitcher>();
+    state.switcher = &switcher;
+    MainMenu menu(state);
+    menu.OnScreenSize(deps.screenSize);
+    switcher.Init(state.model, deps.views, deps.fullScreenGamesActive, deps.mainCamera, deps.menuParticles,
+                  deps.masterCanvas);
+    return menu;
+}
+
+}  // namespace td

@@ -1,0 +1,99 @@
+#include "navigation/menu/MenuArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace td::MenuArt {
+
+namespace {
+
+constexpr int Samples = 4;  // per side, for soft edges
+
+// coverage(x, y) in texel units, 0..1; the texture gets colour rgb with alpha = coverage * a.
+std::shared_ptr<Sprite> Draw(int w, int h, std::string name, const std::function<Color(float, float)>& shade) {
+    auto texture = std::make_shared<PixelTexture>(w, h);
+    auto& pixels = texture->Pixels();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float r = 0, g = 0, b = 0, a = 0;
+            Color centre = shade(x + 0.5f, y + 0.5f);
+            for (int sy = 0; sy < Samples; ++sy)
+                for (int sx = 0; sx < Samples; ++sx) {
+                    Color c = shade(x + (sx + 0.5f) / Samples, y + (sy + 0.5f) / Samples);
+                    r += c.r * c.a;
+                    g += c.g * c.a;
+                    b += c.b * c.a;
+                    a += c.a;
+                }
+            const float n = Samples * Samples;
+            // Un-premultiply so stretched edges keep their colour instead of fading to black.
+            if (a <= 0) {
+                r = centre.r;
+                g = centre.g;
+                b = centre.b;
+            }
+            float inv = a > 0 ? 1 / a : 1;
+            auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+            size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            pixels[i] = byte(r * inv);
+            pixels[i + 1] = byte(g * inv);
+            pixels[i + 2] = byte(b * inv);
+            pixels[i + 3] = byte(a / n);
+        }
+    texture->MarkDirty();
+    return Sprite::FromTexture(texture, std::move(name));
+}
+
+float DistanceToSegment(float px, float py, float ax, float ay, float bx, float by) {
+    float dx = bx - ax, dy = by - ay;
+    float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+}  // namespace
+
+constexpr float CardSize = 128, CardRadius = 20;
+
+std::shared_ptr<Sprite> RoundedCard() {
+    return Draw(128, 128, "menu_card", [](float x, float y) {
+        float cx = std::clamp(x, CardRadius, CardSize - CardRadius);
+        float cy = std::clamp(y, CardRadius, CardSize - CardRadius);
+        return Color{1, 1, 1, std::hypot(x - cx, y - cy) <= CardRadius ? 1.0f : 0.0f};
+    });
+}
+
+std::shared_ptr<Sprite> BackArrow() {
+    return Draw(64, 64, "menu_back_arrow", [](float x, float y) {
+        // Head: a triangle with its tip on the left; shaft: a bar to the right.
+        bool head = x >= 6 && x <= 34 && std::abs(y - 32) <= (x - 6) * (24.0f / 28.0f);
+        bool shaft = x >= 30 && x <= 58 && std::abs(y - 32) <= 8;
+        return Color{1, 1, 1, head || shaft ? 1.0f : 0.0f};
+    });
+}
+
+std::shared_ptr<Sprite> VerticalGradient(Color top, Color bottom) {
+    return Draw(2, 64, "menu_gradient", [top, bottom](float, float y) {
+        float t = y / 64;
+        return Color{Lerp(top.r, bottom.r, t), Lerp(top.g, bottom.g, t), Lerp(top.b, bottom.b, t),
+                     Lerp(top.a, bottom.a, t)};
+    });
+}
+
+std::shared_ptr<Sprite> ScratchCover() {
+    struct Stroke {
+        float ax, ay, bx, by;
+    };
+    // A zigzag, as a finger would scratch it.
+    static constexpr Stroke strokes[] = {{10, 14, 50, 26}, {50, 26, 14, 38}, {14, 38, 52, 50}};
+    return Draw(64, 64, "menu_scratch_cover", [](float x, float y) {
+        for (auto& s : strokes)
+            if (DistanceToSegment(x, y, s.ax, s.ay, s.bx, s.by) < 3.5f) return Color{0.6f, 0.6f, 0.65f, 0};
+        return Color{0.6f, 0.6f, 0.65f, 1};
+    });
+}
+
+}  // namespace td::MenuArt

@@ -1,0 +1,19 @@
+#pragma once
+// The menu's own drawings, made in code so they need no files and never wait for a load.
+#include <memory>
+
+#include "engine/core/Color.h"
+#include "engine/scene/Graphics.h"
+
+namespace td::MenuArt {
+
+// White, alpha-rounded corners; stretched behind a picture it reads as a soft card.
+std::shared_ptr<Sprite> RoundedCard();
+// A white arrow pointing left, for tinting.
+std::shared_ptr<Sprite> BackArrow();
+// A vertical blend from top to bottom, meant to be stretched over the screen.
+std::shared_ptr<Sprite> VerticalGradient(Color top, Color bottom);
+// A grey scratch cover with a few scratched-off (transparent) strokes.
+std::shared_ptr<Sprite> ScratchCover();
+
+}  // namespace td::MenuArt

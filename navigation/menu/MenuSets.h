@@ -1,0 +1,28 @@
+#pragma once
+// Which game kinds the menu offers and which element sets each kind offers: the one table of it.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/GameTypes.h"
+
+namespace td {
+
+namespace ElementSets {
+inline constexpr const char* Farm = "element_set_1";
+inline constexpr const char* Africa = "element_set_2";
+inline constexpr const char* Dinosaurs = "element_set_3";
+inline constexpr const char* Digits = "element_set_4";
+inline constexpr const char* Shapes = "element_set_5";
+}  // namespace ElementSets
+
+// The kinds with a button on the top-level screen, in button order. The full-screen mini-games
+// join here when they arrive.
+std::span<const GameType> OfferedGameKinds();
+
+// The sets a kind's screen offers, in button order; empty for a kind without a set screen.
+// Feed and Scratch leave out digits and shapes: they eat nothing, and a plain white picture is a dull
+// reveal. Only the dinosaurs have houses.
+std::vector<std::string> OfferedSets(GameType type);
+
+}  // namespace td

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "engine/scene/DrawList.h"
+#include "engine/scene/Input.h"
+#include "navigation/menu/MainMenu.h"
+#include "tests/common/FakeAssetStore.h"
+
+namespace td {
+namespace {
+
+// A menu on a 1280 × 800 reference canvas with everything it talks to.
+struct MenuRig {
+    MenuRig() {
+        canvas.AddComponent<Canvas>();
+        canvas.AddComponent<RectTransform>();
+    }
+
+    // A sprite for each picture the menu may ask for, except the missing ones.
+    void FillStore(const std::set<std::string>& missing = {}) {
+        std::vector<std::string> keys;
+        for (auto prefix : {"farm_", "africa_", "d", "food_"})
+            for (int i = 1; i <= 12; ++i) keys.push_back(fmt::format("{}{}", prefix, i));
+        for (int i = 0; i <= 9; ++i) keys.push_back(fmt::format("digit_{}", i));
+        for (int i = 1; i <= 10; ++i) keys.push_back(fmt::format("shape_{}", i));
+        for (auto key : {"africa_1_half_l", "africa_1_half_r", "h1", "h2", "h3", "balloon_red", "balloon_blue",
+                         "balloon_green", "balloon_yellow", "star"})
+            keys.push_back(key);
+        for (auto& key : keys) {
+            if (missing.contains(key)) continue;
+            sprites[key] = Sprite::FromTexture(std::make_shared<PixelTexture>(4, 4), key);
+            store->Add(key, sprites[key]);
+        }
+    }
+
+    MainMenu& Build(Vec2 screenSize = {1280, 800}, bool settle = true) {
+        if (sprites.empty()) FillStore();
+        screen = screenSize;
+        input.SetScreenSize(screenSize);
+        menu.emplace(BuildMainMenu(canvas, MainMenuDeps{
+                                               .sprites = loader,
+                                               .views = views,
+                                               .tweener = tweener,
+                                               .backButtons = backButtons,
+                                               .quitApp = [this] { ++quits; },
+                                               .startGame = [this](const StartGameData& d) { started.push_back(d); },
+                                               .screenSize = screenSize,
+                                           }));
+        if (settle) Settle();
+        return *menu;
+    }
+    void Settle() {
+        clock.Advance(0.5);
+        LayoutCanvases(root, screen);
+    }
+    Rect ScreenRect(Node& node) {
+        return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node));
+    }
+    void Tap(Node& node) {
+        LayoutCanvases(root, screen);
+        Vec2 at = ScreenRect(node).Center();
+        input.PointerDown(0, at);
+        input.PointerUp(0, at);
+        input.EndFrame();
+    }
+
+    FrameScheduler clock;
+    Tweener tweener{clock};
+    ViewManager views{tweener};
+    std::shared_ptr<FakeAssetStore<Sprite>> store = std::make_shared<FakeAssetStore<Sprite>>(clock);
+    KeyedAssetLoader<Sprite> loader{store};
+    BackButtonEditorProvider backKey;
+    BackButtonService backButtons{backKey};
+    Node root{"Root"};
+    Node& canvas = root.CreateChild("Canvas");
+    InputRouter input{root};
+    Vec2 screen{1280, 800};
+    std::map<std::string, std::shared_ptr<Sprite>> sprites;
+    std::optional<MainMenu> menu;
+    std::vector<StartGameData> started;
+    int quits = 0;
+};
+
+const GameType AllKinds[] = {GameType::Shadows, GameType::Halves, GameType::Feed, GameType::Houses,
+                             GameType::ScratchPictureDrawing};
+
+TEST(MenuSetsTest, EachKindOffersTheSetsThatMakeSenseForIt) {
+    using S = std::vector<std::string>;
+    struct Case {
+        GameType type;
+        S sets;
+    };
+    const Case cases[] = {
+        {GameType::Shadows, {"element_set_1", "element_set_2", "element_set_3", "element_set_4", "element_set_5"}},
+        {GameType::Halves, {"element_set_1", "element_set_2", "element_set_3", "element_set_4", "element_set_5"}},
+        {GameType::Feed, {"element_set_1", "element_set_2", "element_set_3"}},
+        {GameType::Houses, {"element_set_3"}},
+        {GameType::ScratchPictureDrawing, {"element_set_1", "element_set_2", "element_set_3"}},
+        {GameType::Maze, {}},
+        {GameType::NumbersLearning, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(ToString(c.type));
+        EXPECT_EQ(OfferedSets(c.type), c.sets);
+    }
+    EXPECT_EQ(std::vector<GameType>(OfferedGameKinds().begin(), OfferedGameKinds().end()),
+              std::vector<GameType>(std::begin(AllKinds), std::end(AllKinds)));
+}
+
+TEST(MenuSetsTest, EveryOfferedSetHasItsButtonAndNoOtherDoes) {
+    MenuRig rig;
+    auto& menu = rig.Build();
+    const char* allSets[] = {"element_set_1", "element_set_2", "element_set_3", "element_set_4", "element_set_5"};
+    for (GameType type : AllKinds) {
+        SCOPED_TRACE(ToString(type));
+        auto offered = OfferedSets(type);
+        for (auto* set : allSets) {
+            bool expected = std::find(offered.begin(), offered.end(), set) != offered.end();
+            Node* button = menu.FindSetButton(type, set);
+            EXPECT_EQ(button != nullptr, expected) << set;
+            if (button) {
+                EXPECT_EQ(button->GetPath(),
+                          fmt::format("/Root/Canvas/MainMenu/MainMenu.{}/Sets/{}", ToString(type), set));
+            }
+        }
+        ASSERT_NE(menu.FindBackButton(type), nullptr);
+        EXPECT_EQ(menu.FindBackButton(type)->Name(), "Back");
+        ASSERT_NE(menu.FindButton(type), nullptr);
+        EXPECT_EQ(menu.FindButton(type)->Parent(), &menu.Buttons());
+    }
+}
+
+// Every button inside the screen minus a 4 % band, at least 120 canvas pixels a side, none overlapping.
+void ExpectUsable(MenuRig& rig, const std::vector<Node*>& buttons) {
+    const Vec2 s = rig.screen;
+    const Rect safe{0.04f * s.x, 0.04f * s.y, 0.92f * s.x, 0.92f * s.y};
+    std::vector<Rect> rects;
+    for (Node* button : buttons) {
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(button->GetPath());
+        EXPECT_TRUE(button->ActiveInHierarchy());
+        Rect r = rig.ScreenRect(*button);
+        float scale = CanvasOf(*button)->scaleFactor;
+        EXPECT_GE(r.w / scale, 120);
+        EXPECT_GE(r.h / scale, 120);
+        EXPECT_TRUE(safe.Contains({r.x, r.y}) && safe.Contains({r.x + r.w, r.y + r.h}))
+            << r.x << "," << r.y << " " << r.w << "x" << r.h << " on " << s.x << "x" << s.y;
+        for (auto& other : rects) {
+            bool apart = r.x + r.w <= other.x || other.x + other.w <= r.x || r.y + r.h <= other.y ||
+                         other.y + other.h <= r.y;
+            EXPECT_TRUE(apart) << "overlaps another button";
+        }
+        rects.push_back(r);
+    }
+}
+
+TEST(MainMenuLayoutTest, EveryScreenStaysUsableFromFourByThreeToTwentyOneByNine) {
+    struct Case {
+        Vec2 screen;
+        const char* layout;
+    };
+    // 16:10 is past the tablet limit of 1.4 already.
+    const Case cases[] = {{{1024, 768}, "Tablet"}, {{1280, 800}, "Phone"}, {{2400, 1080}, "Phone"}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{}x{}", c.screen.x, c.screen.y));
+        MenuRig rig;
+        auto& menu = rig.Build(c.screen);
+        EXPECT_EQ(menu.Buttons().Parent()->Name(), c.layout);
+
+        std::vector<Node*> top;
+        for (GameType type : AllKinds) top.push_back(menu.FindButton(type));
+        ExpectUsable(rig, top);
+
+        for (GameType type : AllKinds) {
+            SCOPED_TRACE(ToString(type));
+            menu.Presenter().ToGameType(static_cast<int>(type));
+            rig.Settle();
+            std::vector<Node*> buttons{menu.FindBackButton(type)};
+            for (auto& set : OfferedSets(type)) buttons.push_back(menu.FindSetButton(type, set));
+            ExpectUsable(rig, buttons);
+        }
+
+        // Room for the full-screen games still to come: nine cards on the top screen.
+        menu.Presenter().Back();
+        for (auto name : {"Maze", "Memory", "Popit", "NumbersLearning"}) {
+            menu.Buttons().CreateChild(name).AddComponent<RectTransform>();
+        }
+        menu.OnScreenSize(c.screen);
+        rig.Settle();
+        std::vector<Node*> nine;
+        for (auto& child : menu.Buttons().Children()) nine.push_back(child.get());
+        ASSERT_EQ(nine.size(), 9u);
+        ExpectUsable(rig, nine);
+    }
+}
+
+TEST(MainMenuLayoutTest, AResizeMovesTheButtonsBetweenTheLayouts) {
+    MenuRig rig;
+    auto& menu = rig.Build({1024, 768});
+    EXPECT_EQ(menu.Buttons().Parent()->Name(), "Tablet");
+    menu.OnScreenSize({2400, 1080});
+    EXPECT_EQ(menu.Buttons().Parent()->Name(), "Phone");
+    menu.OnScreenSize({1280, 960});
+    EXPECT_EQ(menu.Buttons().Parent()->Name(), "Tablet");
+}
+
+TEST(MainMenuInputTest, TappingAKindThenASetStartsThatGame) {
+    struct Case {
+        GameType type;
+        const char* set;
+    };
+    const Case cases[] = {{GameType::Shadows, "element_set_4"},
+                          {GameType::Halves, "element_set_5"},
+                          {GameType::Feed, "element_set_2"},
+                          {GameType::Houses, "element_set_3"},
+                          {GameType::ScratchPictureDrawing, "element_set_1"}};
+    MenuRig rig;
+    auto& menu = rig.Build({2400, 1080});
+    for (auto& c : cases) {
+        SCOPED_TRACE(ToString(c.type));
+        rig.started.clear();
+        rig.Tap(*menu.FindButton(c.type));
+        EXPECT_EQ(menu.Model().GameType.Value(), c.type);
+        rig.Settle();
+        rig.Tap(*menu.FindSetButton(c.type, c.set));
+        ASSERT_EQ(rig.started.size(), 1u);
+        EXPECT_EQ(rig.started[0].GameType, c.type);
+        EXPECT_EQ(rig.started[0].SetName, c.set);
+        rig.Settle();
+        rig.Tap(*menu.FindBackButton(c.type));
+        EXPECT_EQ(menu.Model().GameType.Value(), std::nullopt);
+        rig.Settle();
+    }
+    EXPECT_EQ(rig.quits, 0);
+}
+
+TEST(MainMenuInputTest, AViewOnItsWayOutTakesNoTaps) {
+    MenuRig rig;
+    auto& menu = rig.Build();
+    rig.Tap(*menu.FindButton(GameType::Feed));
+    rig.Tap(*menu.FindButton(GameType::Houses));  // the top view is fading out
+    EXPECT_EQ(menu.Model().GameType.Value(), GameType::Feed);
+}
+
+TEST(MainMenuInputTest, APressPunchesTheButtonAndSettlesBack) {
+    MenuRig rig;
+    auto& menu = rig.Build();
+    Node& face = *menu.FindSetButton(GameType::Shadows, "element_set_1");
+    menu.Presenter().ToGameType(static_cast<int>(GameType::Shadows));
+    rig.Settle();
+    Node& moving = *face.FindChild("Face");
+    rig.Tap(face);
+    rig.Tap(face);  // a quick second tap restarts the punch
+    float swing = 0;
+    for (int frame = 0; frame < 15; ++frame) {
+        rig.clock.Tick(1.0 / 60);
+        swing = std::max(swing, std::abs(moving.LocalScale().x - 1));
+    }
+    EXPECT_GT(swing, 0.03f);
+    EXPECT_LE(swing, MenuButton::PunchScale.x + 1e-4f);
+    rig.clock.Advance(MenuButton::PunchSeconds);
+    EXPECT_EQ(moving.LocalScale(), (Vec2{1, 1}));
+    EXPECT_EQ(rig.started.size(), 2u);
+}
+
+TEST(MainMenuPicturesTest, PicturesAppearOnlyOnceTheirSpritesArrive) {
+    MenuRig rig;
+    rig.FillStore({"h3"});  // the volcano is lost
+    LogCapture log;
+    rig.Build({1280, 800}, false);
+    auto pictures = rig.root.GetComponentsInChildren<MenuPicture>();
+    ASSERT_GT(pictures.size(), 20u);
+    for (auto* p : pictures) EXPECT_FALSE(p->GetNode().RequireComponent<Image>().enabled) << p->Key();
+
+    rig.clock.Tick(1.0 / 60);
+    bool sawVolcano = false;
+    for (auto* p : pictures) {
+        SCOPED_TRACE(p->Key());
+        auto& image = p->GetNode().RequireComponent<Image>();
+        bool held = rig.sprites.contains(p->Key());
+        EXPECT_EQ(image.enabled, held);
+        EXPECT_EQ(image.sprite, held ? rig.sprites[p->Key()] : nullptr);
+        sawVolcano |= p->Key() == "h3";
+    }
+    EXPECT_TRUE(sawVolcano);
+    // The shadow is the same sprite, still tinted dark after it arrived.
+    std::vector<Color> elephants;
+    for (auto* p : pictures)
+        if (p->Key() == "africa_10") elephants.push_back(p->GetNode().RequireComponent<Image>().color);
+    EXPECT_EQ(elephants, (std::vector<Color>{Color::White(), Color{0, 0, 0, 0.75f}}));
+    EXPECT_TRUE(log.Contains("Menu: the picture 'h3' is missing"));
+}
+
+}  // namespace
+}  // namespace td
