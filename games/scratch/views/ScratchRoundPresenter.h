@@ -1,0 +1,51 @@
+#pragma once
+// Binds the scratch screen to the round and the game session: the screen shows only during a
+// scratch game; each round's picture is loaded, fitted, covered and scratched; enough uncovered
+// reveals it all and finishes the round.
+#include <memory>
+
+#include "content/AssetLoader.h"
+#include "core/GameModel.h"
+#include "engine/scene/Animator.h"
+#include "engine/scene/Graphics.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Ui.h"
+#include "engine/tween/Tweener.h"
+#include "games/scratch/ScratchRoundModel.h"
+#include "games/scratch/views/RawImageScratch.h"
+#include "games/scratch/views/RectTransformResizer.h"
+
+namespace td {
+
+class ScratchRoundPresenter final : public Component {
+public:
+    // The screen's parts; all live as long as the presenter (they are built together).
+    struct Views {
+        Node* gameCanvas = nullptr;        // shown during scratch games only
+        Image* rawImage = nullptr;         // the picture, hidden while it loads
+        RawImageScratch* imageScratch = nullptr;
+        RectTransformResizer* resizer = nullptr;
+        Animator* animator = nullptr;      // plays "Blink" after a lift with too little uncovered
+        Tweener* tweener = nullptr;        // optional: a little pop when the picture is revealed
+    };
+
+    ~ScratchRoundPresenter() override;
+
+    void Init(ScratchRoundModel& roundModel, IAssetLoader<Sprite>& assetLoader, GameModel& gameModel, Views views);
+
+private:
+    void ShowElement(const GameElementModelPtr& element);
+    void StartRun(const std::shared_ptr<Sprite>& picture);
+    void OnRevealed();
+
+    ScratchRoundModel* _roundModel = nullptr;
+    IAssetLoader<Sprite>* _assetLoader = nullptr;
+    Views _views;
+    Subscription _load;
+    // Not tied to the presenter (see the destructor); a new picture ends the previous run, since
+    // two runs would stamp the one mask.
+    Subscription _run;
+    Subscriptions _subscriptions;
+};
+
+}  // namespace td
