@@ -1,6 +1,8 @@
 #include "app/GameApp.h"
 
+#include "engine/core/Log.h"
 #include "engine/scene/Ui.h"
+#include "navigation/menu/MenuSets.h"
 
 namespace td {
 
@@ -16,6 +18,13 @@ AppScopeOptions ScopeOptions(EngineHost& host) {
 std::shared_ptr<FileAssetStore> MakeStore(EngineHost& host, const std::string& assetsDir) {
     return std::make_shared<FileAssetStore>(assetsDir, host.Scheduler(), host.Render().Factory());
 }
+
+Node& MakeCanvas(Node& root, const char* name, int sortOrder) {
+    auto& node = root.CreateChild(name);
+    node.AddComponent<Canvas>().sortOrder = sortOrder;
+    node.AddComponent<RectTransform>();
+    return node;
+}
 }  // namespace
 
 GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
@@ -25,7 +34,8 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
       _views(_tweener),
       _store(MakeStore(host, assetsDir)),
       _sprites(std::static_pointer_cast<IKeyedAssetStore<Sprite>>(_store)),
-      _pieces(std::static_pointer_cast<IKeyedAssetStore<ScenePiece>>(_store)) {}
+      _pieces(std::static_pointer_cast<IKeyedAssetStore<ScenePiece>>(_store)),
+      _scratchInput(std::make_unique<ScratchInputAnyService>(host.Input(), host.Scheduler())) {}
 
 GameApp::~GameApp() {
     // Presenters in the scene hold references into this object: the scene goes first.
@@ -37,53 +47,60 @@ void GameApp::BuildScene() {
     auto& camera = cameraNode.AddComponent<Camera>();
     camera.orthographicSize = 5;
     camera.background = {0.62f, 0.86f, 0.96f, 1};
+    _host.Root().CreateChild("World");
 
-    auto& canvas = _host.Root().CreateChild("Master Canvas");
-    canvas.AddComponent<Canvas>();
-    canvas.AddComponent<RectTransform>();
-    _masterCanvas = &canvas;
-    BuildShowcase(canvas);
+    auto& menuCanvas = MakeCanvas(_host.Root(), "Master Canvas", 0);
+    MainMenuDeps deps{_sprites,
+                      _views,
+                      _tweener,
+                      _scope.backButtonService,
+                      [this] { _host.Quit(); },
+                      [this](const StartGameData& data) { StartGame(data); }};
+    deps.mainCamera = &cameraNode;
+    deps.masterCanvas = &menuCanvas;
+    deps.screenSize = _host.ScreenSize();
+    _menu = BuildMainMenu(menuCanvas, deps);
+
+    auto& scratchCanvas = MakeCanvas(_host.Root(), "Scratch Canvas", 2);
+    _scratch = BuildScratchScreen(scratchCanvas, {_host.Scheduler(), _tweener, *_scratchInput, _scope.signalBus,
+                                                  _scope.scratchRoundModel, _scope.gameModel, _sprites});
 }
 
-void GameApp::BuildShowcase(Node& canvas) {
-    // Until the menu is in: the five sets' pictures bob in a row, and a tap makes one jump.
-    const char* keys[] = {"farm_4", "africa_1", "d2", "digit_3", "shape_5"};
-    for (int i = 0; i < 5; ++i) {
-        auto& n = canvas.CreateChild(keys[i]);
-        auto& rt = n.AddComponent<RectTransform>();
-        rt.anchorMin = rt.anchorMax = {0.1f + 0.2f * static_cast<float>(i), 0.5f};
-        rt.sizeDelta = {200, 200};
-        auto& image = n.AddComponent<Image>();
-        image.preserveAspect = true;
-        image.enabled = false;
-        auto& button = n.AddComponent<Button>();
-        Node* node = &n;
-        _subscriptions += button.onClick.Subscribe([this, node] {
-            _tweener.Punch([node] { return node->LocalScale(); }, [node](Vec2 s) { node->SetLocalScale(s); },
-                           Vec2{0.25f, 0.25f}, 0.4f, 6, 1)
-                .SetLink(node->Lifetime());
-        });
-        _subscriptions += _sprites.LoadPrefabObservable("", keys[i]).Subscribe([&image](const std::shared_ptr<Sprite>& s) {
-            if (!s) return;
-            image.sprite = s;
-            image.enabled = true;
-        });
-        auto bob = _tweener.To([&rt] { return rt.anchoredPosition.y; }, [&rt](float y) { rt.anchoredPosition.y = y; },
-                               -30.0f, 0.9f);
-        bob.SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine).SetDelay(0.15f * static_cast<float>(i));
-        bob.SetLink(n.Lifetime());
+void GameApp::OnScreenSize(Vec2 size) {
+    if (_menu) _menu->OnScreenSize(size);
+}
+
+void GameApp::StartGame(const StartGameData& data) {
+    if (data.GameType == GameType::ScratchPictureDrawing) {
+        _scope.gameModel.StartGame(data.SetName, data.GameType);
+        return;
     }
-    auto& title = canvas.CreateChild("Title");
-    auto& rt = title.AddComponent<RectTransform>();
-    rt.anchorMin = {0, 0.08f};
-    rt.anchorMax = {1, 0.08f};
-    rt.sizeDelta = {0, 110};
-    auto& text = title.AddComponent<Text>();
-    text.text = "Tumbledew";
-    text.fontSize = 84;
-    text.color = {1, 1, 1, 1};
-    text.outline = 4;
-    text.outlineColor = {0.25f, 0.45f, 0.75f, 1};
+    Log::Warning("Game: the drag-and-drop board is not built yet");
 }
+
+std::optional<GameType> GameApp::MenuKind() const { return _menu ? _menu->Model().GameType.Value() : std::nullopt; }
+Node* GameApp::MenuKindButton(GameType type) const { return _menu ? _menu->FindButton(type) : nullptr; }
+Node* GameApp::MenuSetButton(GameType type, const std::string& set) const {
+    return _menu ? _menu->FindSetButton(type, set) : nullptr;
+}
+Node* GameApp::MenuBackButton(GameType type) const { return _menu ? _menu->FindBackButton(type) : nullptr; }
+
+std::string GameApp::DefaultSet(GameType type) const {
+    auto sets = OfferedSets(type);
+    return sets.empty() ? std::string() : std::string(sets.front());
+}
+
+bool GameApp::Offers(GameType type, const std::string& set) const {
+    for (auto s : OfferedSets(type))
+        if (s == set) return true;
+    return false;
+}
+
+Node* GameApp::GameExitButton(GameType) const { return nullptr; }
+Node* GameApp::DraggableNode() const { return nullptr; }
+bool GameApp::DraggableShown() const { return false; }
+std::vector<std::pair<Node*, DropZoneModelPtr>> GameApp::Zones() const { return {}; }
+Node* GameApp::ScratchPictureNode() const { return _scratch.picture; }
+bool GameApp::ScratchWaiting() const { return _scratch.image && _scratch.image->enabled; }
 
 }  // namespace td

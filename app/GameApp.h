@@ -1,14 +1,18 @@
 #pragma once
 // The running game: the application scope of models, the engine services the screens use, and
-// the scene built from them.
+// the scene built from them (menu, the drag-and-drop board, the scratch picture).
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AppScope.h"
 #include "engine/assets/FileAssetStore.h"
 #include "engine/platform/EngineHost.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
+#include "games/scratch/views/ScratchScreen.h"
+#include "navigation/menu/MainMenu.h"
 
 namespace td {
 
@@ -20,6 +24,7 @@ public:
     ~GameApp();
 
     void BuildScene();
+    void OnScreenSize(Vec2 size);
 
     AppScope& Scope() { return _scope; }
     FileAssetStore& Store() { return *_store; }
@@ -27,10 +32,23 @@ public:
     IAssetLoader<ScenePiece>& Pieces() { return _pieces; }
     Tweener& Tweens() { return _tweener; }
     ViewManager& Views() { return _views; }
-    Node& MasterCanvas() { return *_masterCanvas; }
+
+    // What the autoplayer looks at to decide where to touch.
+    std::optional<GameType> MenuKind() const;
+    Node* MenuKindButton(GameType type) const;
+    Node* MenuSetButton(GameType type, const std::string& set) const;
+    Node* MenuBackButton(GameType type) const;
+    std::string DefaultSet(GameType type) const;
+    bool Offers(GameType type, const std::string& set) const;
+    Node* GameExitButton(GameType type) const;
+    Node* DraggableNode() const;
+    bool DraggableShown() const;
+    std::vector<std::pair<Node*, DropZoneModelPtr>> Zones() const;
+    Node* ScratchPictureNode() const;
+    bool ScratchWaiting() const;
 
 private:
-    void BuildShowcase(Node& canvas);
+    void StartGame(const StartGameData& data);
 
     EngineHost& _host;
     AppScope _scope;
@@ -39,7 +57,9 @@ private:
     std::shared_ptr<FileAssetStore> _store;
     KeyedAssetLoader<Sprite> _sprites;
     KeyedAssetLoader<ScenePiece> _pieces;
-    Node* _masterCanvas = nullptr;
+    std::unique_ptr<IScratchInputService> _scratchInput;
+    std::optional<MainMenu> _menu;
+    ScratchScreen _scratch;
     Subscriptions _subscriptions;
 };
 

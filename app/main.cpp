@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 
+#include "app/Autoplayer.h"
 #include "app/Gallery.h"
+#include "app/RunStats.h"
 #include "app/GameApp.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CommandLine.h"
@@ -38,6 +42,14 @@ int main(int argc, char** argv) {
     if (options.help) {
         std::cout << td::CommandLineHelp();
         return 0;
+    }
+    std::optional<td::AutoplayPlan> plan;
+    if (!options.autoplay.empty()) {
+        plan = td::ParseAutoplayPlan(options.autoplay, error);
+        if (!plan) {
+            std::cerr << "tumbledew: " << error << "\n";
+            return 2;
+        }
     }
     std::string assets = FindAssets(options);
     td::GalleryContent gallery;
@@ -74,9 +86,32 @@ int main(int argc, char** argv) {
             return ok ? EXIT_SUCCESS : EXIT_FAILURE;
         }
         app.BuildScene();
+        td::RunStats stats(app.Scope().signalBus);
+        std::unique_ptr<td::Autoplayer> player;
+        if (plan) {
+            auto type = *td::Autoplayer::TypeOf(plan->game);
+            std::string set = plan->args.empty() ? app.DefaultSet(type) : plan->args[0];
+            if (!app.Offers(type, set)) {
+                std::cerr << "tumbledew: " << plan->game << " does not offer the set '" << set << "'\n";
+                return 2;
+            }
+            player = std::make_unique<td::Autoplayer>(*plan, app, host, stats);
+        }
+        td::Vec2 laidOut = host.ScreenSize();
+        app.OnScreenSize(laidOut);
+        host.SetUpdate([&](double) {
+            if (host.ScreenSize() != laidOut) app.OnScreenSize(laidOut = host.ScreenSize());
+            if (player) player->Update();
+        });
         host.Run();
+        host.Report().SetSection("rounds", stats.Rounds());
+        host.Report().SetSection("signals", stats.Signals());
+        if (player) host.Report().SetSection("autoplay", player->Report());
         host.Finish();
-        if (host.Report().Errors() > 0 && options.headless) status = EXIT_FAILURE;
+        if (player && !player->Completed()) {
+            std::cerr << "tumbledew: the autoplay plan did not complete\n";
+            status = EXIT_FAILURE;
+        }
     }
     return status;
 }

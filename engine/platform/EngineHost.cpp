@@ -110,11 +110,26 @@ Vec2 EngineHost::ToScreen(float windowX, float windowY) const {
     return {windowX * _screenSize.x / static_cast<float>(ww), windowY * _screenSize.y / static_cast<float>(wh)};
 }
 
-void EngineHost::PushFinger(Uint32 type, Vec2 screen) {
+void EngineHost::InjectTouch(TouchKind kind, Vec2 screen, int finger) {
+    PushFinger(kind == TouchKind::Down ? SDL_FINGERDOWN : kind == TouchKind::Move ? SDL_FINGERMOTION : SDL_FINGERUP, screen,
+               finger);
+}
+
+void EngineHost::InjectBackKey() {
+    SDL_Event down{}, up{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = SDLK_ESCAPE;
+    up.type = SDL_KEYUP;
+    up.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+}
+
+void EngineHost::PushFinger(Uint32 type, Vec2 screen, int finger) {
     SDL_Event e{};
     e.tfinger.type = type;
     e.tfinger.touchId = kScriptTouch;
-    e.tfinger.fingerId = 1;
+    e.tfinger.fingerId = finger;
     e.tfinger.x = screen.x / _screenSize.x;
     e.tfinger.y = screen.y / _screenSize.y;
     e.tfinger.pressure = 1;
@@ -153,16 +168,7 @@ void EngineHost::PlayScript() {
                 PushFinger(SDL_FINGERDOWN, c.from);
                 _drags.push_back({c, now});
                 break;
-            case ScriptCommand::Kind::KeyBack: {
-                SDL_Event down{}, up{};
-                down.type = SDL_KEYDOWN;
-                down.key.keysym.sym = SDLK_ESCAPE;
-                up.type = SDL_KEYUP;
-                up.key.keysym.sym = SDLK_ESCAPE;
-                SDL_PushEvent(&down);
-                SDL_PushEvent(&up);
-                break;
-            }
+            case ScriptCommand::Kind::KeyBack: InjectBackKey(); break;
             case ScriptCommand::Kind::Screenshot: _scheduler.Post([this, f = c.file] { Screenshot(f); }).Detach(); break;
             case ScriptCommand::Kind::Quit: Quit(); break;
         }
@@ -234,7 +240,6 @@ bool EngineHost::Frame() {
         _lastCounter = now;
     }
     PlayScript();
-    PollEvents();
     try {
         _scheduler.Tick(dt);
         if (_update) _update(dt);
@@ -242,7 +247,10 @@ bool EngineHost::Frame() {
         // Never end the child's session over one bad frame.
         Log::Error("Engine: a frame failed: {}", e.what());
     }
+    // Input is read after the update, so work it starts (a load, a post) lands in a later frame,
+    // and the next update polls the touches as they are now.
     _input.EndFrame();
+    PollEvents();
     double updateMicros = MicrosSince(start);
     _renderer->Draw(_root, _screenSize);
     if (_options.screenshotEvery && _scheduler.Now() + 1e-9 >= _nextScreenshot) {

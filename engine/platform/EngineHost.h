@@ -43,6 +43,11 @@ public:
     // Called after the clock has advanced and before drawing, once per frame.
     void SetUpdate(std::function<void(double)> update) { _update = std::move(update); }
 
+    // A synthetic finger through the same event path as a real one (scripts and the autoplayer).
+    enum class TouchKind { Down, Move, Up };
+    void InjectTouch(TouchKind kind, Vec2 screen, int finger = 1);
+    void InjectBackKey();
+
     void Quit() { _quitting = true; }
     bool IsQuitting() const { return _quitting; }
     // Only https addresses, handed to the system; never through a shell.
@@ -60,7 +65,7 @@ public:
 private:
     void PollEvents();
     void PlayScript();
-    void PushFinger(Uint32 type, Vec2 screen);
+    void PushFinger(Uint32 type, Vec2 screen, int finger = 1);
     Vec2 ToScreen(float windowX, float windowY) const;
 
     AppOptions _options;

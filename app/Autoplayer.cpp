@@ -1,0 +1,218 @@
+#include "app/Autoplayer.h"
+
+#include <fmt/format.h>
+
+#include "app/GameApp.h"
+#include "app/RunStats.h"
+#include "engine/core/Log.h"
+
+namespace td {
+
+namespace {
+constexpr double kTapSeconds = 0.05;
+constexpr double kDragSeconds = 0.45;
+}  // namespace
+
+std::optional<GameType> Autoplayer::TypeOf(const std::string& game) {
+    if (game == "shadows") return GameType::Shadows;
+    if (game == "halves") return GameType::Halves;
+    if (game == "feed") return GameType::Feed;
+    if (game == "houses") return GameType::Houses;
+    if (game == "scratch") return GameType::ScratchPictureDrawing;
+    return std::nullopt;
+}
+
+Autoplayer::Autoplayer(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats)
+    : _plan(std::move(plan)), _type(*TypeOf(_plan.game)), _app(app), _host(host), _stats(stats) {
+    _set = _plan.args.empty() ? app.DefaultSet(_type) : _plan.args[0];
+    Log::Info("Autoplay: plan '{}': {} over {}, {} rounds", _plan.text, ToString(_type), _set, _plan.rounds);
+}
+
+nlohmann::json Autoplayer::Report() const {
+    return {{"plan", _plan.text}, {"completed", Completed()}, {"actions", _actions}, {"failures", _failures}};
+}
+
+void Autoplayer::Enter(Phase phase) {
+    _phase = phase;
+    _phaseStarted = _host.Scheduler().Now();
+}
+
+void Autoplayer::Fail(const std::string& why) {
+    Log::Error("Autoplay: {}", why);
+    _failures.push_back(why);
+    Enter(Phase::Failed);
+    _host.Quit();
+}
+
+void Autoplayer::Tap(Vec2 at) {
+    ++_actions;
+    _gestures.push_back({_host.Scheduler().Now(), kTapSeconds, [at](double) { return at; }});
+}
+
+void Autoplayer::Drag(Vec2 from, Vec2 to, double seconds) { Path({from, to}, seconds); }
+
+void Autoplayer::Path(std::vector<Vec2> points, double seconds) {
+    ++_actions;
+    _gestures.push_back({_host.Scheduler().Now(), seconds, [points](double t) {
+                             if (points.size() == 1) return points[0];
+                             double x = t * static_cast<double>(points.size() - 1);
+                             size_t i = std::min(points.size() - 2, static_cast<size_t>(x));
+                             return Lerp(points[i], points[i + 1], static_cast<float>(x - static_cast<double>(i)));
+                         }});
+}
+
+void Autoplayer::RunGestures() {
+    if (_gestures.empty()) return;
+    auto& g = _gestures.front();
+    double now = _host.Scheduler().Now();
+    double t = g.duration > 0 ? std::min(1.0, (now - g.start) / g.duration) : 1;
+    if (!g.downSent) {
+        _host.InjectTouch(EngineHost::TouchKind::Down, g.at(0));
+        g.downSent = true;
+        return;
+    }
+    _host.InjectTouch(EngineHost::TouchKind::Move, g.at(t));
+    if (t >= 1) {
+        _host.InjectTouch(EngineHost::TouchKind::Up, g.at(1));
+        _gestures.erase(_gestures.begin());
+        _quietUntil = now + 0.1;
+    }
+}
+
+std::optional<Rect> Autoplayer::TappableRect(void* nodePtr) const {
+    auto* node = static_cast<Node*>(nodePtr);
+    if (!node || !node->ActiveInHierarchy() || !GroupInteractable(*node) || GroupAlpha(*node) < 0.99f) return std::nullopt;
+    auto* rt = node->GetComponent<RectTransform>();
+    auto* canvas = CanvasOf(*node);
+    if (!rt || !canvas) return std::nullopt;
+    if (auto* button = node->GetComponent<Button>(); button && !button->Interactable()) return std::nullopt;
+    Rect r = ScreenRectOf(*rt, *canvas);
+    if (r.w <= 0 || r.h <= 0) return std::nullopt;
+    return r;
+}
+
+void Autoplayer::Update() {
+    if (_phase == Phase::Done || _phase == Phase::Failed) return;
+    double now = _host.Scheduler().Now();
+    if (now - _phaseStarted > PhaseTimeoutSeconds)
+        return Fail(fmt::format("stuck for {:.0f} s in step {} of the plan", PhaseTimeoutSeconds, static_cast<int>(_phase)));
+    RunGestures();
+    if (Busy() || now < _quietUntil) return;
+
+    switch (_phase) {
+        case Phase::ChooseKind:
+            if (_app.MenuKind()) {
+                if (auto back = TappableRect(_app.MenuBackButton(*_app.MenuKind()))) Tap(back->Center());
+                return;
+            }
+            if (auto r = TappableRect(_app.MenuKindButton(_type))) {
+                Tap(r->Center());
+                Enter(Phase::ChooseSet);
+            }
+            break;
+        case Phase::ChooseSet:
+            if (_app.MenuKind() != _type) return;
+            if (auto r = TappableRect(_app.MenuSetButton(_type, _set))) {
+                Tap(r->Center());
+                _finishedAtStart = _stats.FinishedTotal();
+                Enter(Phase::Play);
+            }
+            break;
+        case Phase::Play:
+            if (_stats.FinishedTotal() - _finishedAtStart >= _plan.rounds) {
+                Enter(Phase::Exit);
+                return;
+            }
+            if (!_app.Scope().gameModel.IsRunning().Value()) return;
+            if (_type == GameType::ScratchPictureDrawing) PlayScratch();
+            else PlayPuzzle();
+            break;
+        case Phase::Exit:
+            if (!_app.Scope().gameModel.IsRunning().Value()) {
+                Enter(Phase::LeaveKind);
+                return;
+            }
+            if (_exitTries >= 3) {
+                // The three taps straddled window edges too often: the back key leaves as well.
+                _host.InjectBackKey();
+                ++_actions;
+                _quietUntil = now + 1.0;
+                return;
+            }
+            if (auto r = TappableRect(_app.GameExitButton(_type))) {
+                ++_exitTries;
+                for (int i = 0; i < 3; ++i) Tap(r->Center());
+                _quietUntil = now + 2.0;
+            }
+            break;
+        case Phase::LeaveKind:
+            if (!_app.MenuKind()) {
+                Log::Info("Autoplay: plan '{}' completed after {} actions", _plan.text, _actions);
+                Enter(Phase::Done);
+                _host.Quit();
+                return;
+            }
+            if (auto r = TappableRect(_app.MenuBackButton(*_app.MenuKind()))) {
+                Tap(r->Center());
+                _quietUntil = now + 0.6;
+            }
+            break;
+        case Phase::Done:
+        case Phase::Failed: break;
+    }
+}
+
+void Autoplayer::PlayPuzzle() {
+    auto& round = _app.Scope().puzzleRoundModel;
+    auto& draggable = _app.Scope().draggableElementModel;
+    auto main = round.CurrentMainElement();
+    auto element = TappableRect(_app.DraggableNode());
+    if (!main || !element || !draggable.IsReady().Value() || !_app.DraggableShown()) return;
+    if (main.get() != _lastMain) {
+        _lastMain = main.get();
+        _mistakeMade = false;
+    }
+    auto zones = _app.Zones();
+    CheckerFactory checkers;
+    auto checker = checkers.Create(_app.Scope().gameModel.GameType().value_or(GameType::Shadows));
+    std::optional<Rect> right, wrong;
+    for (auto& [node, model] : zones) {
+        auto r = TappableRect(node);
+        if (!r || model->Mode.Value() == DropZoneModel::DropZoneMode::Hidden) continue;
+        if (checker->IsCorrect(*model, main)) {
+            if (!right || model->GameEllement.Value() == main) right = r;
+        } else if (!wrong) {
+            wrong = r;
+        }
+    }
+    if (!right) return;
+    Vec2 from = element->Center();
+    if (!_mistakeMade && wrong && _random.Value() < _plan.mistakes) {
+        _mistakeMade = true;
+        Drag(from, wrong->Center(), kDragSeconds);
+        _quietUntil = _host.Scheduler().Now() + kDragSeconds + 0.5;  // the element flies back
+        return;
+    }
+    _mistakeMade = true;
+    Drag(from, right->Center(), kDragSeconds);
+    _quietUntil = _host.Scheduler().Now() + kDragSeconds + 0.3;
+}
+
+void Autoplayer::PlayScratch() {
+    auto picture = TappableRect(_app.ScratchPictureNode());
+    if (!picture || !_app.ScratchWaiting()) return;
+    // Rub in rows from top to bottom; now and then lift too early, as a child does.
+    bool early = _random.Value() < _plan.mistakes;
+    std::vector<Vec2> points;
+    const int rows = early ? 2 : 9;
+    for (int row = 0; row <= rows; ++row) {
+        float y = picture->y + picture->h * (static_cast<float>(row) + 0.5f) / 10.0f;
+        bool leftToRight = row % 2 == 0;
+        points.push_back({leftToRight ? picture->x - 10 : picture->x + picture->w + 10, y});
+        points.push_back({leftToRight ? picture->x + picture->w + 10 : picture->x - 10, y});
+    }
+    Path(points, early ? 0.6 : 3.0);
+    _quietUntil = _host.Scheduler().Now() + (early ? 0.6 : 3.0) + 0.5;
+}
+
+}  // namespace td

@@ -1,0 +1,75 @@
+#pragma once
+// The built-in player: starts at the top-level menu, taps its way into the planned game, plays
+// the planned rounds and leaves by the game's own exit, acting only through synthetic touches at
+// screen positions (the path a finger takes). It reads model state only to decide where to touch.
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AutoplayPlan.h"
+#include "core/GameTypes.h"
+#include "engine/core/Math.h"
+#include "engine/core/Random.h"
+
+namespace td {
+
+class GameApp;
+class EngineHost;
+class RunStats;
+
+class Autoplayer {
+public:
+    static constexpr double PhaseTimeoutSeconds = 90;
+
+    Autoplayer(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats);
+    // Called once per frame, after the frame's update.
+    void Update();
+    bool Completed() const { return _phase == Phase::Done; }
+    bool Failed() const { return _phase == Phase::Failed; }
+    nlohmann::json Report() const;
+
+    // The game type a plan's game name stands for.
+    static std::optional<GameType> TypeOf(const std::string& game);
+
+private:
+    enum class Phase { ChooseKind, ChooseSet, Play, Exit, LeaveKind, Done, Failed };
+    struct Gesture {
+        double start, duration;
+        std::function<Vec2(double)> at;  // position at 0..1 of the duration
+        bool downSent = false;
+    };
+
+    void Enter(Phase phase);
+    void Fail(const std::string& why);
+    bool Busy() const { return !_gestures.empty(); }
+    void Tap(Vec2 at);
+    void Drag(Vec2 from, Vec2 to, double seconds);
+    void Path(std::vector<Vec2> points, double seconds);
+    void RunGestures();
+    void PlayPuzzle();
+    void PlayScratch();
+    std::optional<Rect> TappableRect(void* node) const;
+
+    AutoplayPlan _plan;
+    GameType _type;
+    std::string _set;
+    GameApp& _app;
+    EngineHost& _host;
+    const RunStats& _stats;
+    Random _random{20261223};
+    Phase _phase = Phase::ChooseKind;
+    double _phaseStarted = 0;
+    double _quietUntil = 0;
+    int _finishedAtStart = 0;
+    int _actions = 0;
+    int _exitTries = 0;
+    std::vector<std::string> _failures;
+    std::vector<Gesture> _gestures;
+    const void* _lastMain = nullptr;
+    bool _mistakeMade = false;
+};
+
+}  // namespace td
