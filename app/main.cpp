@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
         if (player && !player->Completed()) {
             std::cerr << "tumbledew: the autoplay plan did not complete\n";
             status = EXIT_FAILURE;
+        } else if (player && host.Report().Errors() > 0) {
+            std::cerr << "tumbledew: the autoplay plan completed with " << host.Report().Errors() << " errors logged\n";
+            status = EXIT_FAILURE;
         }
     }
     return status;

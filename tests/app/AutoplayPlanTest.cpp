@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "app/AutoplayPlan.h"
+#include "app/RunStats.h"
+#include "tests/common/GameSignalBus.h"
+
+namespace td {
+namespace {
+
+TEST(AutoplayPlanTest, ReadsGameArgumentsAndOptions) {
+    std::string error;
+    auto plan = ParseAutoplayPlan("feed:element_set_2,rounds=3,mistakes=0.3", error);
+    ASSERT_TRUE(plan) << error;
+    EXPECT_EQ(plan->game, "feed");
+    EXPECT_EQ(plan->args, std::vector<std::string>{"element_set_2"});
+    EXPECT_EQ(plan->rounds, 3);
+    EXPECT_DOUBLE_EQ(plan->mistakes, 0.3);
+    auto bare = ParseAutoplayPlan("scratch", error);
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(bare->args.empty());
+}
+
+TEST(AutoplayPlanTest, RefusesWhatItDoesNotKnow) {
+    for (auto bad : {"", "chess", "feed:", "feed,rounds=0", "feed,rounds=2x", "feed,mistakes=1.5", "feed,mistakes=",
+                     "feed,speed=3"}) {
+        SCOPED_TRACE(bad);
+        std::string error;
+        EXPECT_FALSE(ParseAutoplayPlan(bad, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(RunStatsTest, CountsSignalsAndRoundsPerTitle) {
+    testing::DeclaredSignalBus bus;
+    RunStats stats(bus);
+    bus.Fire(RoundStartedSignal{RoundTitle::Feed});
+    bus.Fire(CorrectAnswerSignal{});
+    bus.Fire(RoundFinishedSignal{});
+    bus.Fire(RoundStartedSignal{RoundTitle::Feed});
+    EXPECT_EQ(stats.Rounds()["Feed"]["started"], 2);
+    EXPECT_EQ(stats.Rounds()["Feed"]["finished"], 1);
+    EXPECT_EQ(stats.Signals()["CorrectAnswerSignal"], 1);
+    EXPECT_EQ(stats.FinishedTotal(), 1);
+}
+
+}  // namespace
+}  // namespace td
