@@ -60,10 +60,33 @@ void GameApp::BuildScene() {
     deps.masterCanvas = &menuCanvas;
     deps.screenSize = _host.ScreenSize();
     _menu = BuildMainMenu(menuCanvas, deps);
+    // A game's screen covers the menu entirely; not drawing the menu below it halves a frame's cost.
+    _subscriptions += _scope.gameModel.IsRunning().Subscribe([&menuCanvas](bool running) { menuCanvas.SetActive(!running); });
+
+    auto& puzzleCanvas = MakeCanvas(_host.Root(), "Game Canvas", 1);
+    PuzzleScreenDeps puzzle{_host.Scheduler(),
+                            _tweener,
+                            _host.Input(),
+                            _scope.signalBus,
+                            _scope.gameModel,
+                            _scope.puzzleRoundModel,
+                            _scope.draggableElementModel,
+                            _scope.dropZoneModelFactory,
+                            _scope.coloredElementLogic,
+                            _scope.backButtonService,
+                            _sprites,
+                            _pieces,
+                            _store->CachedSprites(),
+                            *_host.Root().FindChild("World")};
+    _puzzle = BuildPuzzleScreen(puzzleCanvas, puzzle);
 
     auto& scratchCanvas = MakeCanvas(_host.Root(), "Scratch Canvas", 2);
     _scratch = BuildScratchScreen(scratchCanvas, {_host.Scheduler(), _tweener, *_scratchInput, _scope.signalBus,
                                                   _scope.scratchRoundModel, _scope.gameModel, _sprites});
+    // The same home button as the board's; the back key reaches the scratch game through the
+    // board's break-game button, which follows every game of the session.
+    _scratchExit = &BuildGameExitControls(*_scratch.controls, {_host.Scheduler(), _tweener},
+                                          [this] { _scope.gameModel.StopGame(); });
 }
 
 void GameApp::OnScreenSize(Vec2 size) {
@@ -75,7 +98,7 @@ void GameApp::StartGame(const StartGameData& data) {
         _scope.gameModel.StartGame(data.SetName, data.GameType);
         return;
     }
-    Log::Warning("Game: the drag-and-drop board is not built yet");
+    _puzzle.gamePresenter->StartGameWithElementSet(data);
 }
 
 std::optional<GameType> GameApp::MenuKind() const { return _menu ? _menu->Model().GameType.Value() : std::nullopt; }
@@ -96,10 +119,20 @@ bool GameApp::Offers(GameType type, const std::string& set) const {
     return false;
 }
 
-Node* GameApp::GameExitButton(GameType) const { return nullptr; }
-Node* GameApp::DraggableNode() const { return nullptr; }
-bool GameApp::DraggableShown() const { return false; }
-std::vector<std::pair<Node*, DropZoneModelPtr>> GameApp::Zones() const { return {}; }
+Node* GameApp::GameExitButton(GameType type) const {
+    if (type == GameType::ScratchPictureDrawing) return _scratchExit ? &_scratchExit->StopButtonNode() : nullptr;
+    return _puzzle.ExitButtonNode();
+}
+Node* GameApp::DraggableNode() const { return _puzzle.DraggableNode(); }
+bool GameApp::DraggableShown() const {
+    auto* image = _puzzle.draggableImage;
+    return image && image->enabled && image->sprite && image->color.a >= 0.99f;
+}
+std::vector<std::pair<Node*, DropZoneModelPtr>> GameApp::Zones() const {
+    std::vector<std::pair<Node*, DropZoneModelPtr>> zones;
+    for (auto& zone : _puzzle.zones) zones.emplace_back(zone.node, zone.model);
+    return zones;
+}
 Node* GameApp::ScratchPictureNode() const { return _scratch.picture; }
 bool GameApp::ScratchWaiting() const { return _scratch.image && _scratch.image->enabled; }
 

@@ -11,6 +11,7 @@
 #include "engine/platform/EngineHost.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
+#include "games/puzzle/views/PuzzleScreen.h"
 #include "games/scratch/views/ScratchScreen.h"
 #include "navigation/menu/MainMenu.h"
 
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<IScratchInputService> _scratchInput;
     std::optional<MainMenu> _menu;
     ScratchScreen _scratch;
+    PuzzleScreen _puzzle;
+    GameExitControls* _scratchExit = nullptr;
     Subscriptions _subscriptions;
 };
 

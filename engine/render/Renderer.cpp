@@ -26,11 +26,16 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string fontFolder)
     _ttfReady = TTF_WasInit() || TTF_Init() == 0;
     if (!_ttfReady) Log::Error("Render: text is unavailable: {}", TTF_GetError());
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    _software = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+                (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
 }
 
 Renderer::~Renderer() {
     for (auto& [key, entry] : _texts) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : _pixels) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : _scaled)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
     for (auto& [key, font] : _fonts) TTF_CloseFont(font);
 }
 
@@ -120,7 +125,8 @@ Vec2 Renderer::MeasureText(const std::string& text, float fontSize, bool bold) {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color) {
+void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color,
+                        std::string_view cacheKey) {
     SDL_Color c = ToSdl(color);
     // An upright, unmirrored quad is a plain copy: far cheaper than triangles in software.
     bool upright = std::abs(corners[0].y - corners[1].y) < 0.01f && std::abs(corners[0].x - corners[3].x) < 0.01f &&
@@ -134,6 +140,15 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                          static_cast<int>(std::lround(uv.y * static_cast<float>(th))),
                          static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
                          static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
+            int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+            if (_software && !cacheKey.empty() && (w != src.w || h != src.h)) {
+                if (SDL_Texture* scaled = Scaled(texture, cacheKey, src, w, h)) {
+                    texture = scaled;
+                    src = {0, 0, w, h};
+                    dst.w = static_cast<float>(w);
+                    dst.h = static_cast<float>(h);
+                }
+            }
             SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(texture, c.a);
             SDL_RenderCopyF(_renderer, texture, &src, &dst);
@@ -157,6 +172,41 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
     _stats.triangles += 2;
 }
 
+std::string Renderer::CacheKeyOf(const Texture& texture) {
+    return fmt::format("{}.{}", texture.Serial(), texture.ContentVersion());
+}
+
+SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src, int w, int h) {
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+    auto key = fmt::format("{}|{},{},{},{}|{}x{}", cacheKey, src.x, src.y, src.w, src.h, w, h);
+    auto& entry = _scaled[key];
+    bool consecutive = entry.lastUsedFrame + 1 >= _frame;
+    entry.lastUsedFrame = _frame;
+    if (entry.texture) return entry.texture;
+    // Only sizes that hold still get a copy; a growing or shrinking picture draws the slow way.
+    entry.hits = consecutive ? entry.hits + 1 : 1;
+    constexpr std::int64_t kBudgetPixels = 24 * 1024 * 1024 / 4;
+    if (entry.hits < 3 || _scaledPixels + std::int64_t{w} * h > kBudgetPixels) return nullptr;
+    SDL_Texture* target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, target);
+    SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(_renderer);
+    SDL_BlendMode mode;
+    SDL_GetTextureBlendMode(texture, &mode);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderCopy(_renderer, texture, &src, nullptr);
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetRenderTarget(_renderer, previous);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    entry.texture = target;
+    _scaledPixels += std::int64_t{w} * h;
+    return target;
+}
+
 void Renderer::DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Vec2 screenSize) {
     SDL_Texture* texture = NativeOf(sprite.sprite->texture);
     if (!texture) return;
@@ -167,7 +217,7 @@ void Renderer::DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Ve
     const Rect& r = sprite.sprite->rect;
     Rect uv{r.x / tw, r.y / th, r.w / tw, r.h / th};
     if (sprite.flipX) uv = {uv.x + uv.w, uv.y, -uv.w, uv.h};
-    DrawQuad(texture, screen, uv, sprite.color);
+    DrawQuad(texture, screen, uv, sprite.color, CacheKeyOf(*sprite.sprite->texture));
 }
 
 void Renderer::DrawImage(const Image& image, const Rect& rect, float alpha) {
@@ -200,7 +250,7 @@ void Renderer::DrawImage(const Image& image, const Rect& rect, float alpha) {
                        {target.x + target.w, target.y + target.h},
                        {target.x + target.w, target.y},
                        {target.x, target.y}};
-    DrawQuad(texture, corners, uv, color);
+    DrawQuad(texture, corners, uv, color, image.sprite ? CacheKeyOf(*image.sprite->texture) : std::string());
 }
 
 void Renderer::DrawText(const Text& text, const Rect& rect, float alpha, float scale) {
@@ -278,6 +328,19 @@ void Renderer::SweepCaches() {
         if (_frame - it->second.lastUsedFrame > 240) {
             SDL_DestroyTexture(it->second.texture);
             it = _texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = _scaled.begin(); it != _scaled.end();) {
+        if (_frame - it->second.lastUsedFrame > 240) {
+            if (it->second.texture) {
+                int w = 0, h = 0;
+                SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+                _scaledPixels -= std::int64_t{w} * h;
+                SDL_DestroyTexture(it->second.texture);
+            }
+            it = _scaled.erase(it);
         } else {
             ++it;
         }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -61,6 +62,13 @@ private:
         int width = 0, height = 0;
         std::uint64_t lastUsedFrame = 0;
     };
+    // A picture kept pre-scaled to the size it is drawn at: in software, a scaled blended copy costs
+    // a temporary surface per draw, a 1:1 copy does not.
+    struct ScaledEntry {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t lastUsedFrame = 0;
+        int hits = 0;  // consecutive frames asked for, before one is made
+    };
     struct PixelEntry {
         SDL_Texture* texture = nullptr;
         std::uint64_t version = 0;
@@ -73,15 +81,21 @@ private:
     void DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Vec2 screenSize);
     void DrawImage(const Image& image, const Rect& rect, float alpha);
     void DrawText(const Text& text, const Rect& rect, float alpha, float scale);
-    void DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color);
+    // cacheKey: the picture's serial and version when a pre-scaled copy may stand in; 0 when not.
+    void DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color, std::string_view cacheKey = {});
     void DrawGeometry(const Geometry& geometry);
     void SweepCaches();
+    SDL_Texture* Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src, int w, int h);
+    static std::string CacheKeyOf(const Texture& texture);
 
     SDL_Renderer* _renderer;
     std::string _fontFolder;
     std::unordered_map<int, TTF_Font*> _fonts;  // key: pixel size * 2 + bold
     std::unordered_map<std::string, TextEntry> _texts;
     std::unordered_map<const Texture*, PixelEntry> _pixels;
+    std::unordered_map<std::string, ScaledEntry> _scaled;
+    std::int64_t _scaledPixels = 0;
+    bool _software = false;
     std::uint64_t _frame = 0;
     RenderStats _stats;
     std::vector<Geometry> _custom;

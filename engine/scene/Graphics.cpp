@@ -2,6 +2,11 @@
 
 namespace td {
 
+std::uint64_t Texture::NextSerial() {
+    static std::uint64_t next = 0;  // textures are made on the frame thread only
+    return ++next;
+}
+
 PixelTexture::PixelTexture(int width, int height, std::uint32_t fill)
     : _width(width), _height(height), _pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
     for (size_t i = 0; i < _pixels.size(); i += 4) {

@@ -20,6 +20,14 @@ public:
     virtual ~Texture() = default;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
+    // Unique for the process's life, so caches can't mistake a new texture for a freed one.
+    std::uint64_t Serial() const { return _serial; }
+    // Changes whenever the pixels do.
+    virtual std::uint64_t ContentVersion() const { return 0; }
+
+private:
+    static std::uint64_t NextSerial();
+    std::uint64_t _serial = NextSerial();
 };
 
 // A texture written texel by texel on the frame thread (the scratch cover); the renderer uploads
@@ -34,6 +42,7 @@ public:
     const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
     void MarkDirty() { ++_version; }
     std::uint64_t Version() const { return _version; }
+    std::uint64_t ContentVersion() const override { return _version; }
 
 private:
     int _width, _height;

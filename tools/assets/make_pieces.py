@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Writes the scene pieces of the drag-and-drop games to assets/pieces/<key>.json.
 
-For each animal element: <id>_fp (Feed: its food), and for the dinosaurs <id>_hp (Houses: its
-house); for every element <id>_halfp (Halves: the two half pictures side by side). Only pictures
-listed in assets/pictures/index.json are named. Deterministic: the same input gives the same bytes.
+UI pieces (canvas pixels, a zone about 260 x 260), whose children the zone views look up by name:
+  <id>_fp    (Feed, animals)   FlipLeft/Full (the food), Full/Shadow and Full/Solved (the animal over it)
+  <id>_hp    (Houses, dinosaurs) FlipLeft/House (its house), House/Solved (the dinosaur at the door)
+  <id>_halfp (Halves, all)     Shadow, Full (the whole picture), Half_L, Half_R (meeting in the middle)
+Only pictures listed in assets/pictures/index.json are named. Deterministic: the same input gives
+the same bytes.
 
     python3 tools/assets/make_pieces.py [--check]
 """
@@ -26,8 +29,7 @@ AFRICA_FOODS = ["food_10", "food_11", "food_1", "food_5", "food_5", "food_5",
 FARM_FOODS = ["food_2", "food_8", "food_2", "food_1", "food_1", "food_2",
               "food_7", "food_1", "food_1", "food_2", "food_2", "food_1"]
 
-ZONE = 2.5          # world units across a zone
-PLATE_PICTURE = "plate"  # drawn under the food when the picture exists
+ZONE = 260  # canvas pixels across a zone at the 1280x800 reference
 
 
 def elements():
@@ -50,37 +52,58 @@ def elements():
     return out
 
 
-def sprite_node(name, sprite, size, position=(0, 0), order=1):
-    return {"name": name, "sprite": sprite, "position": list(position), "size": list(size), "sortingOrder": order}
+def ui(name, image=None, size=None, anchor=(0.5, 0.5), pivot=(0.5, 0.5), at=(0, 0), children=None):
+    """A UI node; without a size it is stretched over its parent."""
+    box = {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchoredPosition": [0, 0],
+           "sizeDelta": [0, 0]}
+    if size is not None:
+        box = {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+               "anchoredPosition": list(at), "sizeDelta": list(size)}
+    if image:
+        box["image"] = image
+    node = {"name": name, "ui": box}
+    if children:
+        node["children"] = children
+    return node
 
 
-def feed_piece(element, food, pictures):
-    children = []
-    if PLATE_PICTURE in pictures:
-        children.append(sprite_node("Plate", PLATE_PICTURE, (ZONE, ZONE * 0.5), (0, -0.5), 1))
-        children.append(sprite_node("Food", food, (ZONE * 0.6, ZONE * 0.6), (0, 0.1), 2))
-    else:
-        children.append(sprite_node("Food", food, (ZONE, ZONE), (0, 0), 2))
-    return {"name": f"{element}_fp", "children": children}
+# Every picture is centred across its zone, so mirroring each image in place (a negative scale
+# on the "FlipLeft" node) mirrors the whole composition. "FlipLeft": the artwork as drawn suits
+# a zone on the left of the screen; the zone presenters mirror it for the right.
+def feed_piece(element, food):
+    food_size, animal_size, overlap = 110, 180, 56
+    # "Solved" (and the silhouette made from it) stands over the food, its feet in the bowl.
+    animal = dict(size=(animal_size, animal_size), anchor=(0.5, 0), pivot=(0.5, 1), at=(0, overlap))
+    full = ui("Full", food, size=(food_size, food_size), anchor=(0.5, 1), pivot=(0.5, 1), at=(0, -6), children=[
+        ui("Shadow", element, **animal),
+        ui("Solved", element, **animal),
+    ])
+    return ui(f"{element}_fp", children=[ui("FlipLeft", children=[full])])
 
 
 def house_piece(element, house):
-    return {"name": f"{element}_hp", "children": [sprite_node("House", house, (ZONE, ZONE))]}
+    dinosaur = ui("Solved", element, size=(130, 130), anchor=(0.5, 1), pivot=(0.5, 1), at=(0, 4))
+    home = ui("House", house, size=(ZONE - 20, ZONE - 20), children=[dinosaur])
+    return ui(f"{element}_hp", children=[ui("FlipLeft", children=[home])])
 
 
 def halves_piece(element, left, right):
-    half = ZONE / 2
-    return {"name": f"{element}_halfp", "children": [
-        sprite_node("Left", left, (half, ZONE), (-half / 2, 0)),
-        sprite_node("Right", right, (half, ZONE), (half / 2, 0)),
-    ]}
+    side = ZONE - 20
+    whole = dict(size=(side, side))
+    return ui(f"{element}_halfp", children=[
+        ui("Shadow", element, **whole),
+        ui("Full", element, **whole),
+        # The halves meet on the centre line: together they cover exactly the whole picture.
+        ui("Half_L", left, size=(side / 2, side), pivot=(1, 0.5)),
+        ui("Half_R", right, size=(side / 2, side), pivot=(0, 0.5)),
+    ])
 
 
-def pieces(pictures):
+def pieces():
     result = {}
     for element, food, house, left, right in elements():
         if food:
-            result[f"{element}_fp"] = feed_piece(element, food, pictures)
+            result[f"{element}_fp"] = feed_piece(element, food)
         if house:
             result[f"{element}_hp"] = house_piece(element, house)
         result[f"{element}_halfp"] = halves_piece(element, left, right)
@@ -89,6 +112,8 @@ def pieces(pictures):
 
 def named_sprites(node):
     names = [node["sprite"]] if "sprite" in node else []
+    if "image" in node.get("ui", {}):
+        names.append(node["ui"]["image"])
     for child in node.get("children", []):
         names += named_sprites(child)
     return names
@@ -102,7 +127,7 @@ def main():
     index = json.loads((ASSETS / "pictures" / "index.json").read_text(encoding="utf-8"))
     pictures = {p["key"] for p in index["pictures"]}
 
-    made = pieces(pictures)
+    made = pieces()
     missing = sorted({s for piece in made.values() for s in named_sprites(piece)} - pictures)
     if missing:
         sys.exit(f"make_pieces: no picture for {', '.join(missing)} in assets/pictures/index.json")

@@ -33,7 +33,9 @@ void ScratchRoundPresenter::Init(ScratchRoundModel& roundModel, IAssetLoader<Spr
     _views = views;
 
     _subscriptions += gameModel.GameEventsObservable().Subscribe([this](const GameEventArgs& e) {
-        _views.gameCanvas->SetActive(e.GameType == GameType::ScratchPictureDrawing);
+        // A finished scratch game takes its canvas away too; left up, it would cover the menu.
+        _views.gameCanvas->SetActive(e.GameType == GameType::ScratchPictureDrawing &&
+                                     e.EventType != GameEventType::Stopping && e.EventType != GameEventType::Finished);
     });
     _subscriptions += roundModel.CurrentElement().Subscribe([this](const GameElementModelPtr& element) {
         if (element) ShowElement(element);

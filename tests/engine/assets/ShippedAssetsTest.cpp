@@ -1,6 +1,8 @@
 // Checks the assets folder as shipped: the manifest, the pieces and the pictures agree.
 #include <gtest/gtest.h>
 
+#include "engine/scene/Ui.h"
+
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -87,29 +89,50 @@ TEST_F(ShippedAssetsTest, EveryPieceParsesAndNamesOnlyPicturesThatExist) {
     EXPECT_EQ(pieces, 36u + 12u + 56u);
 }
 
+// The node at a '/'-separated path below the piece's root, or null.
+const PieceNode* Below(const PieceNode& root, std::string_view path) {
+    const PieceNode* at = &root;
+    while (at && !path.empty()) {
+        auto slash = path.find('/');
+        auto name = path.substr(0, slash);
+        const PieceNode* next = nullptr;
+        for (const auto& child : at->children)
+            if (child.name == name) next = &child;
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return at;
+}
+
 TEST_F(ShippedAssetsTest, TheZonePiecesHoldTheCatalogsPictures) {
     struct Case {
         const char* piece;
-        const char* child;
-        const char* sprite;
+        const char* path;
+        const char* image;
     };
     const Case cases[] = {
-        {"d1_fp", "Food", "food_1"},          {"d2_fp", "Food", "food_10"},
-        {"d12_fp", "Food", "food_3"},         {"africa_2_fp", "Food", "food_11"},
-        {"farm_7_fp", "Food", "food_7"},      {"d2_hp", "House", "h3"},
-        {"d5_hp", "House", "h1"},             {"d3_hp", "House", "h2"},
-        {"farm_3_halfp", "Left", "farm_3_half_l"}, {"farm_3_halfp", "Right", "farm_3_half_r"},
-        {"shape_10_halfp", "Left", "shape_0_half_l"}, {"digit_0_halfp", "Right", "digit_0_half_r"},
+        {"d1_fp", "FlipLeft/Full", "food_1"},         {"d2_fp", "FlipLeft/Full", "food_10"},
+        {"d12_fp", "FlipLeft/Full", "food_3"},        {"africa_2_fp", "FlipLeft/Full", "food_11"},
+        {"farm_7_fp", "FlipLeft/Full", "food_7"},     {"d2_hp", "FlipLeft/House", "h3"},
+        {"d5_hp", "FlipLeft/House", "h1"},            {"d3_hp", "FlipLeft/House", "h2"},
+        {"farm_3_halfp", "Half_L", "farm_3_half_l"},  {"farm_3_halfp", "Half_R", "farm_3_half_r"},
+        {"shape_10_halfp", "Half_L", "shape_0_half_l"}, {"digit_0_halfp", "Half_R", "digit_0_half_r"},
+        {"farm_3_halfp", "Full", "farm_3"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.piece);
+        SCOPED_TRACE(std::string(c.piece) + "/" + c.path);
         auto piece = Piece(c.piece);
         ASSERT_TRUE(piece);
-        const PieceNode* child = nullptr;
-        for (const auto& node : piece->Root().children)
-            if (node.name == c.child) child = &node;
-        ASSERT_NE(child, nullptr) << c.child;
-        EXPECT_EQ(child->sprite, c.sprite);
+        const PieceNode* node = Below(piece->Root(), c.path);
+        ASSERT_NE(node, nullptr);
+        ASSERT_TRUE(node->ui.has_value());
+        EXPECT_EQ(node->ui->image, c.image);
+    }
+    for (const char* name : {"d1_fp", "farm_2_fp"}) {
+        auto piece = Piece(name);
+        ASSERT_TRUE(piece);
+        EXPECT_NE(Below(piece->Root(), "FlipLeft/Full/Shadow"), nullptr) << name;
+        EXPECT_NE(Below(piece->Root(), "FlipLeft/Full/Solved"), nullptr) << name;
     }
     EXPECT_EQ(manifest.Find("africa_1_hp"), nullptr) << "houses are for the dinosaurs only";
     EXPECT_EQ(manifest.Find("digit_1_fp"), nullptr) << "digits eat nothing";
@@ -118,23 +141,24 @@ TEST_F(ShippedAssetsTest, TheZonePiecesHoldTheCatalogsPictures) {
 TEST_F(ShippedAssetsTest, TheTwoHalvesMeetInTheMiddleAndRebuildTheWholePicture) {
     FrameScheduler scheduler;
     FileAssetStore store(kAssets, scheduler);
-    Node scene;
     for (const char* key : {"d4_halfp", "shape_10_halfp"}) {
         SCOPED_TRACE(key);
         auto piece = Piece(key);
         ASSERT_TRUE(piece);
         for (const auto& sprite : piece->SpriteKeys()) ASSERT_TRUE(store.LoadSpriteNow(sprite));
-        Node& root = piece->Instantiate(scene, store.CachedSprites());
-        auto& left = root.Find("Left")->RequireComponent<SpriteRenderer>();
-        auto& right = root.Find("Right")->RequireComponent<SpriteRenderer>();
-        auto l = left.WorldCorners(), r = right.WorldCorners();  // bottom-left, bottom-right, top-right, top-left
-        EXPECT_NEAR(l[1].x, r[0].x, 1e-5f) << "no gap, no overlap";
-        EXPECT_NEAR(l[0].y, r[0].y, 1e-5f);
-        EXPECT_NEAR(l[3].y, r[3].y, 1e-5f);
-        const float width = r[1].x - l[0].x, height = l[3].y - l[0].y;
-        EXPECT_NEAR(width, height, 1e-4f) << "the whole picture is square, as its file";
-        EXPECT_NEAR(width, 2.5f, 0.3f) << "a zone is about 2.5 units across";
-        EXPECT_NEAR(l[0].x + width / 2, 0, 1e-5f) << "centred on the piece";
+        Node scene;
+        auto& canvasNode = scene.CreateChild("Canvas");
+        auto& canvas = canvasNode.AddComponent<Canvas>();
+        canvasNode.AddComponent<RectTransform>();
+        Node& root = piece->Instantiate(canvasNode, store.CachedSprites());
+        LayoutCanvases(scene, canvas.referenceResolution);
+        auto rectOf = [&](const char* name) { return root.Find(name)->RequireComponent<RectTransform>().rect; };
+        Rect left = rectOf("Half_L"), right = rectOf("Half_R"), full = rectOf("Full");
+        EXPECT_NEAR(left.x + left.w, right.x, 1e-3f) << "no gap, no overlap";
+        EXPECT_NEAR(left.x, full.x, 1e-3f);
+        EXPECT_NEAR(right.x + right.w, full.x + full.w, 1e-3f);
+        EXPECT_NEAR(left.y, full.y, 1e-3f);
+        EXPECT_NEAR(left.h, full.h, 1e-3f);
     }
     EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
 }

@@ -220,7 +220,7 @@ TEST_F(ScratchScreenTest, TheCanvasFollowsTheGameEventsType) {
     };
     const Step steps[] = {
         {"a scratch game starts", [](GameModel& g) { g.StartGame("farm", GameType::ScratchPictureDrawing); }, true},
-        {"its stop and finish are scratch events too", [](GameModel& g) { g.StopGame(); }, true},
+        {"its stop takes the canvas away, or it would cover the menu", [](GameModel& g) { g.StopGame(); }, false},
         {"another game starts", [](GameModel& g) { g.StartGame("farm", GameType::Feed); }, false},
         {"and stops", [](GameModel& g) { g.StopGame(); }, false},
         {"scratch again", [](GameModel& g) { g.StartGame("farm", GameType::ScratchPictureDrawing); }, true},

@@ -1,0 +1,83 @@
+#include "games/puzzle/views/GameExitControls.h"
+
+#include "engine/core/Errors.h"
+#include "games/puzzle/views/BoardGeometry.h"
+
+namespace td {
+
+void GameExitControls::Init(FrameScheduler& scheduler, Tweener& tweener, Button& stopButton, Button& backKeyButton,
+                            Text& hint, std::function<void()> onExit) {
+    _tweener = &tweener;
+    _stop = &stopButton;
+    _backKey = &backKeyButton;
+    _hint = &hint;
+    _onExit = std::move(onExit);
+    _subscriptions += _stop->onClick.Subscribe([this] {
+        OnTap();
+        _taps.OnNext(Unit{});
+    });
+    _subscriptions +=
+        Buffer(_taps.AsObservable(), scheduler, TapWindowSeconds).Subscribe([this](const std::vector<Unit>& window) {
+            if (window.size() >= TapsToLeave && _onExit) _onExit();
+        });
+    _subscriptions += _backKey->onClick.Subscribe([this] {
+        if (_onExit) _onExit();
+    });
+}
+
+void GameExitControls::OnTap() {
+    _hintFade.Kill();
+    _hint->color.a = 1;
+    Text* hint = _hint;
+    _hintFade =
+        _tweener->To([hint] { return hint->color.a; }, [hint](float a) { hint->color.a = a; }, 0.0f, HintFadeSeconds)
+            .SetLink(hint->GetNode().Lifetime());
+}
+
+void GameExitControls::SetHintText(const Localization* localization) {
+    _hintText.reset();
+    if (localization && localization->HasTranslation(HintTerm)) {
+        Text* hint = _hint;
+        _hintText.emplace(*localization, HintTerm, [hint](const std::string& text) { hint->text = text; });
+    } else {
+        _hint->text = HintEnglish;
+    }
+}
+
+GameExitControls& BuildGameExitControls(Node& parent, const GameExitControlsDeps& deps, std::function<void()> onExit) {
+    Node& root = parent.CreateChild("ExitControls");
+    AddStretchedRect(root);
+
+    // Top-left, just inside the edge band, clear of the board's zones.
+    Node& stopNode = root.CreateChild("StopButton");
+    auto& stopRect = stopNode.AddComponent<RectTransform>();
+    stopRect.anchorMin = stopRect.anchorMax = {0.04f, 0.045f};
+    stopRect.pivot = {0, 0};
+    stopRect.sizeDelta = {GameExitControls::ButtonSize, GameExitControls::ButtonSize};
+    auto& face = stopNode.AddComponent<Image>();
+    face.sprite = BoardPictures::HomeButton();
+    auto& stop = stopNode.AddComponent<Button>();
+
+    Node& hintNode = root.CreateChild("ExitHint");
+    auto& hintRect = hintNode.AddComponent<RectTransform>();
+    hintRect.anchorMin = hintRect.anchorMax = {0.5f, 0.045f};
+    hintRect.pivot = {0.5f, 0};
+    hintRect.sizeDelta = {480, GameExitControls::ButtonSize};
+    auto& hint = hintNode.AddComponent<Text>();
+    hint.fontSize = 40;
+    hint.color = Color{0.27f, 0.22f, 0.35f, 0};  // unseen until the first tap
+    hint.outline = 3;
+    hint.raycastTarget = false;
+
+    // No picture and no rectangle: only the back key reaches it.
+    Node& backNode = root.CreateChild("BackKeyExit");
+    backNode.AddComponent<RectTransform>().sizeDelta = {};
+    auto& back = backNode.AddComponent<Button>();
+
+    auto& controls = root.AddComponent<GameExitControls>();
+    controls.Init(deps.scheduler, deps.tweener, stop, back, hint, std::move(onExit));
+    controls.SetHintText(deps.localization);
+    return controls;
+}
+
+}  // namespace td

@@ -1,0 +1,62 @@
+#pragma once
+// The way out of a game, made for small hands: a round home button in a top corner that leaves
+// only after three taps within one 1.5 s window (each tap flashes a hint saying so), plus an
+// unseen button for the device's back key, which leaves at once (it is a grown-up's key).
+// Shared by the drag-and-drop and the scratch screens.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/Scheduler.h"
+#include "engine/localization/Localization.h"
+#include "engine/localization/LocalizedText.h"
+#include "engine/scene/Ui.h"
+#include "engine/tween/Tweener.h"
+
+namespace td {
+
+struct GameExitControlsDeps {
+    FrameScheduler& scheduler;
+    Tweener& tweener;
+    const Localization* localization = nullptr;  // none: the English hint
+};
+
+class GameExitControls final : public Component {
+public:
+    static constexpr double TapWindowSeconds = 1.5;
+    static constexpr size_t TapsToLeave = 3;
+    static constexpr float HintFadeSeconds = 1.5f;
+    static constexpr float ButtonSize = 128;
+    static constexpr const char* HintTerm = "game_exit_hint";
+    static constexpr const char* HintEnglish = "Tap three times to leave";
+
+    // Counts the stop button's taps in consecutive windows from now on.
+    void Init(FrameScheduler& scheduler, Tweener& tweener, Button& stopButton, Button& backKeyButton, Text& hint,
+              std::function<void()> onExit);
+
+    Button& StopButton() const { return *_stop; }
+    Node& StopButtonNode() const { return _stop->GetNode(); }
+    // What the back key clicks: leaves at once.
+    Button& BackKeyButton() const { return *_backKey; }
+    Text& Hint() const { return *_hint; }
+
+    void SetHintText(const Localization* localization);
+
+private:
+    void OnTap();
+
+    Tweener* _tweener = nullptr;
+    Button* _stop = nullptr;
+    Button* _backKey = nullptr;
+    Text* _hint = nullptr;
+    std::function<void()> _onExit;
+    Subject<Unit> _taps;
+    Tween _hintFade;
+    std::optional<LocalizedText> _hintText;
+    Subscriptions _subscriptions;
+};
+
+// Builds the controls as the last child of parent (a stretched UI node), so they lie on top.
+GameExitControls& BuildGameExitControls(Node& parent, const GameExitControlsDeps& deps, std::function<void()> onExit);
+
+}  // namespace td
