@@ -49,8 +49,6 @@ void Autoplayer::Tap(Vec2 at) {
     _gestures.push_back({_host.Scheduler().Now(), kTapSeconds, [at](double) { return at; }});
 }
 
-void Autoplayer::Drag(Vec2 from, Vec2 to, double seconds) { Path({from, to}, seconds); }
-
 void Autoplayer::Path(std::vector<Vec2> points, double seconds) {
     ++_actions;
     _gestures.push_back({_host.Scheduler().Now(), seconds, [points](double t) {
@@ -187,14 +185,16 @@ void Autoplayer::PlayPuzzle() {
     }
     if (!right) return;
     Vec2 from = element->Center();
+    // Up the free middle first, then across: a straight line could graze another zone on the way.
+    auto route = [from](Vec2 to) { return std::vector<Vec2>{from, {from.x, to.y}, to}; };
     if (!_mistakeMade && wrong && _random.Value() < _plan.mistakes) {
         _mistakeMade = true;
-        Drag(from, wrong->Center(), kDragSeconds);
+        Path(route(wrong->Center()), kDragSeconds);
         _quietUntil = _host.Scheduler().Now() + kDragSeconds + 0.5;  // the element flies back
         return;
     }
     _mistakeMade = true;
-    Drag(from, right->Center(), kDragSeconds);
+    Path(route(right->Center()), kDragSeconds);
     _quietUntil = _host.Scheduler().Now() + kDragSeconds + 0.3;
 }
 

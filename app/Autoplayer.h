@@ -46,7 +46,6 @@ private:
     void Fail(const std::string& why);
     bool Busy() const { return !_gestures.empty(); }
     void Tap(Vec2 at);
-    void Drag(Vec2 from, Vec2 to, double seconds);
     void Path(std::vector<Vec2> points, double seconds);
     void RunGestures();
     void PlayPuzzle();
