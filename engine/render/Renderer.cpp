@@ -27,8 +27,21 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string fontFolder)
     if (!_ttfReady) Log::Error("Render: text is unavailable: {}", TTF_GetError());
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    _software = SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
-                (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (SDL_GetRendererInfo(_renderer, &info) == 0) {
+        _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+        // Textures in the renderer's own format: any other costs a conversion on every draw in software.
+        if (info.num_texture_formats > 0) _format = info.texture_formats[0];
+    }
+}
+
+void Renderer::Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height) {
+    if (_format == SDL_PIXELFORMAT_ABGR8888) {
+        SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
+        return;
+    }
+    _converted.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ABGR8888, rgba, width * 4, _format, _converted.data(), width * 4);
+    SDL_UpdateTexture(texture, nullptr, _converted.data(), width * 4);
 }
 
 Renderer::~Renderer() {
@@ -40,13 +53,12 @@ Renderer::~Renderer() {
 }
 
 std::shared_ptr<Texture> Renderer::CreateTexture(ImageData&& image) {
-    SDL_Texture* texture =
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!texture) {
         Log::Error("Render: can't make a {}x{} texture: {}", image.width, image.height, SDL_GetError());
         return MakePixelTexture(std::move(image));
     }
-    SDL_UpdateTexture(texture, nullptr, image.rgba.data(), image.width * 4);
+    Upload(texture, image.rgba.data(), image.width, image.height);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return std::make_shared<SdlTexture>(texture, image.width, image.height);
 }
@@ -62,13 +74,13 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
     if (!pixels) return nullptr;
     auto& entry = _pixels[texture.get()];
     if (!entry.texture) {
-        entry.texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING,
+        entry.texture = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_STREAMING,
                                           pixels->Width(), pixels->Height());
         SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         entry.owner = texture;
     }
     if (entry.version != pixels->Version()) {
-        SDL_UpdateTexture(entry.texture, nullptr, pixels->Pixels().data(), pixels->Width() * 4);
+        Upload(entry.texture, pixels->Pixels().data(), pixels->Width(), pixels->Height());
         entry.version = pixels->Version();
     }
     return entry.texture;
@@ -141,12 +153,14 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                          static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
                          static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
             int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
-            if (_software && !cacheKey.empty() && (w != src.w || h != src.h)) {
-                if (SDL_Texture* scaled = Scaled(texture, cacheKey, src, w, h)) {
+            bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+            if (_software && !cacheKey.empty() && (w != src.w || h != src.h || tinted)) {
+                if (SDL_Texture* scaled = Scaled(texture, cacheKey, src, w, h, c)) {
                     texture = scaled;
                     src = {0, 0, w, h};
                     dst.w = static_cast<float>(w);
                     dst.h = static_cast<float>(h);
+                    c.r = c.g = c.b = 255;  // the tint is baked into the copy
                 }
             }
             SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
@@ -176,9 +190,11 @@ std::string Renderer::CacheKeyOf(const Texture& texture) {
     return fmt::format("{}.{}", texture.Serial(), texture.ContentVersion());
 }
 
-SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src, int w, int h) {
+SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src, int w, int h,
+                              SDL_Color tint) {
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
-    auto key = fmt::format("{}|{},{},{},{}|{}x{}", cacheKey, src.x, src.y, src.w, src.h, w, h);
+    auto key = fmt::format("{}|{},{},{},{}|{}x{}|{},{},{}", cacheKey, src.x, src.y, src.w, src.h, w, h, tint.r, tint.g,
+                           tint.b);
     auto& entry = _scaled[key];
     bool consecutive = entry.lastUsedFrame + 1 >= _frame;
     entry.lastUsedFrame = _frame;
@@ -187,7 +203,7 @@ SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, c
     entry.hits = consecutive ? entry.hits + 1 : 1;
     constexpr std::int64_t kBudgetPixels = 24 * 1024 * 1024 / 4;
     if (entry.hits < 3 || _scaledPixels + std::int64_t{w} * h > kBudgetPixels) return nullptr;
-    SDL_Texture* target = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* target = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
     SDL_SetRenderTarget(_renderer, target);
@@ -196,7 +212,7 @@ SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, c
     SDL_BlendMode mode;
     SDL_GetTextureBlendMode(texture, &mode);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
-    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_RenderCopy(_renderer, texture, &src, nullptr);
     SDL_SetTextureBlendMode(texture, mode);

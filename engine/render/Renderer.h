@@ -62,8 +62,8 @@ private:
         int width = 0, height = 0;
         std::uint64_t lastUsedFrame = 0;
     };
-    // A picture kept pre-scaled to the size it is drawn at: in software, a scaled blended copy costs
-    // a temporary surface per draw, a 1:1 copy does not.
+    // A picture kept pre-scaled (and pre-tinted) as it is drawn: in software, a scaled or tinted
+    // blended copy costs a temporary surface or a slow blitter per draw; a plain 1:1 copy does not.
     struct ScaledEntry {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsedFrame = 0;
@@ -76,6 +76,8 @@ private:
     };
 
     SDL_Texture* NativeOf(const std::shared_ptr<Texture>& texture);
+    // RGBA bytes into a texture of the renderer's format.
+    void Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height);
     TTF_Font* FontFor(float size, bool bold);
     TextEntry* TextTexture(const Text& text, float pixelSize);
     void DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Vec2 screenSize);
@@ -85,7 +87,7 @@ private:
     void DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color, std::string_view cacheKey = {});
     void DrawGeometry(const Geometry& geometry);
     void SweepCaches();
-    SDL_Texture* Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src, int w, int h);
+    SDL_Texture* Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src, int w, int h, SDL_Color tint);
     static std::string CacheKeyOf(const Texture& texture);
 
     SDL_Renderer* _renderer;
@@ -96,6 +98,8 @@ private:
     std::unordered_map<std::string, ScaledEntry> _scaled;
     std::int64_t _scaledPixels = 0;
     bool _software = false;
+    Uint32 _format = SDL_PIXELFORMAT_ARGB8888;
+    std::vector<std::uint8_t> _converted;
     std::uint64_t _frame = 0;
     RenderStats _stats;
     std::vector<Geometry> _custom;
