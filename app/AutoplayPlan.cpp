@@ -21,7 +21,7 @@ std::vector<std::string> Split(std::string_view text, char by) {
 }  // namespace
 
 const std::vector<std::string>& AutoplayGames() {
-    static const std::vector<std::string> games = {"shadows", "halves", "feed", "houses", "scratch"};
+    static const std::vector<std::string> games = {"shadows", "halves", "feed", "houses", "scratch", "maze"};
     return games;
 }
 
@@ -32,7 +32,7 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
     auto head = Split(parts[0], ':');
     plan.game = head[0];
     if (std::find(AutoplayGames().begin(), AutoplayGames().end(), plan.game) == AutoplayGames().end()) {
-        error = "unknown game '" + plan.game + "' in the autoplay plan (shadows, halves, feed, houses, scratch)";
+        error = "unknown game '" + plan.game + "' in the autoplay plan (shadows, halves, feed, houses, scratch, maze)";
         return std::nullopt;
     }
     for (size_t i = 1; i < head.size(); ++i) {
@@ -41,6 +41,25 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
             return std::nullopt;
         }
         plan.args.push_back(head[i]);
+    }
+    if (plan.game == "maze") {
+        // maze:THEME:SHAPE[:FROM-TO]
+        bool ok = plan.args.size() >= 2 && plan.args.size() <= 3 && (plan.args[0] == "water" || plan.args[0] == "forest") &&
+                  (plan.args[1] == "rect" || plan.args[1] == "circle");
+        if (ok && plan.args.size() == 3) {
+            auto dash = plan.args[2].find('-');
+            int from = 0, to = 0;
+            const std::string& range = plan.args[2];
+            ok = dash != std::string::npos &&
+                 std::from_chars(range.data(), range.data() + dash, from).ptr == range.data() + dash &&
+                 std::from_chars(range.data() + dash + 1, range.data() + range.size(), to).ptr ==
+                     range.data() + range.size() &&
+                 from >= 1 && from <= to;
+        }
+        if (!ok) {
+            error = "a maze plan is maze:THEME:SHAPE[:FROM-TO] with THEME water|forest and SHAPE rect|circle";
+            return std::nullopt;
+        }
     }
     for (size_t i = 1; i < parts.size(); ++i) {
         auto eq = parts[i].find('=');

@@ -89,7 +89,12 @@ int main(int argc, char** argv) {
         td::RunStats stats(app.Scope().signalBus);
         std::unique_ptr<td::Autoplayer> player;
         if (plan) {
-            auto type = *td::Autoplayer::TypeOf(plan->game);
+            auto known = td::Autoplayer::TypeOf(plan->game);
+            if (!known) {
+                std::cerr << "tumbledew: the autoplayer can't play " << plan->game << " yet\n";
+                return 2;
+            }
+            auto type = *known;
             std::string set = plan->args.empty() ? app.DefaultSet(type) : plan->args[0];
             if (!app.Offers(type, set)) {
                 std::cerr << "tumbledew: " << plan->game << " does not offer the set '" << set << "'\n";

@@ -15,6 +15,9 @@ TEST(AutoplayPlanTest, ReadsGameArgumentsAndOptions) {
     EXPECT_EQ(plan->args, std::vector<std::string>{"element_set_2"});
     EXPECT_EQ(plan->rounds, 3);
     EXPECT_DOUBLE_EQ(plan->mistakes, 0.3);
+    auto maze = ParseAutoplayPlan("maze:forest:circle:2-4,rounds=2", error);
+    ASSERT_TRUE(maze) << error;
+    EXPECT_EQ(maze->args, (std::vector<std::string>{"forest", "circle", "2-4"}));
     auto bare = ParseAutoplayPlan("scratch", error);
     ASSERT_TRUE(bare);
     EXPECT_TRUE(bare->args.empty());
@@ -22,7 +25,8 @@ TEST(AutoplayPlanTest, ReadsGameArgumentsAndOptions) {
 
 TEST(AutoplayPlanTest, RefusesWhatItDoesNotKnow) {
     for (auto bad : {"", "chess", "feed:", "feed,rounds=0", "feed,rounds=2x", "feed,mistakes=1.5", "feed,mistakes=",
-                     "feed,speed=3"}) {
+                     "feed,speed=3", "maze", "maze:lava:rect", "maze:water:square", "maze:water:rect:5-2",
+                     "maze:water:rect:1-", "maze:forest:circle:1-3:9"}) {
         SCOPED_TRACE(bad);
         std::string error;
         EXPECT_FALSE(ParseAutoplayPlan(bad, error));
