@@ -57,6 +57,7 @@ std::optional<AssetEntry> ReadEntry(const json& item, std::string& reason) {
     const auto& typeName = type->get_ref<const std::string&>();
     if (typeName == "sprite") entry.type = AssetType::Sprite;
     else if (typeName == "piece") entry.type = AssetType::Piece;
+    else if (typeName == "data") entry.type = AssetType::Data;
     else {
         reason = fmt::format("unknown type '{}'", typeName);
         return std::nullopt;

@@ -9,7 +9,14 @@
 
 namespace td {
 
-enum class AssetType { Sprite, Piece };
+// Data is a raw file handed over as bytes, for formats read by their own parsers (maze levels).
+enum class AssetType { Sprite, Piece, Data };
+
+// The bytes of a data asset, as the file holds them.
+struct TextAsset {
+    std::string key;
+    std::string bytes;
+};
 
 struct AssetEntry {
     std::string key;

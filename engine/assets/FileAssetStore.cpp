@@ -20,7 +20,14 @@ AssetManifest ReadManifest(const std::string& root) {
     return std::move(*manifest);
 }
 
-const char* TypeName(AssetType type) { return type == AssetType::Sprite ? "sprite" : "piece"; }
+const char* TypeName(AssetType type) {
+    switch (type) {
+    case AssetType::Sprite: return "sprite";
+    case AssetType::Piece: return "piece";
+    case AssetType::Data: return "data file";
+    }
+    return "?";
+}
 
 }  // namespace
 
@@ -104,6 +111,24 @@ Subscription FileAssetStore::LoadAllAsync(const std::string& label,
     return Enqueue(std::move(slots), std::move(complete));
 }
 
+Subscription FileAssetStore::LoadAsync(const std::string& key, std::function<void(std::shared_ptr<TextAsset>)> done) {
+    auto slots = SlotsFor(key, AssetType::Data);
+    auto complete = [this, slots, done = std::move(done)] { done(slots.empty() ? nullptr : _slots[slots[0]].text); };
+    return Enqueue(std::move(slots), std::move(complete));
+}
+
+Subscription FileAssetStore::LoadAllAsync(const std::string& label,
+                                          std::function<void(std::vector<std::shared_ptr<TextAsset>>)> done) {
+    auto slots = SlotsWithLabel(label, AssetType::Data);
+    auto complete = [this, slots, done = std::move(done)] {
+        std::vector<std::shared_ptr<TextAsset>> texts;
+        for (size_t slot : slots)
+            if (_slots[slot].text) texts.push_back(_slots[slot].text);
+        done(std::move(texts));
+    };
+    return Enqueue(std::move(slots), std::move(complete));
+}
+
 Subscription FileAssetStore::Enqueue(std::vector<size_t> slots, std::function<void()> complete) {
     auto request = std::make_shared<Request>();
     request->id = _nextRequestId++;
@@ -162,6 +187,7 @@ int FileAssetStore::Need(size_t slot, int budget) {
     const AssetEntry& entry = _manifest.Entries()[slot];
     if (s.status == Status::Idle) {
         if (entry.type == AssetType::Piece) LoadPieceSlot(slot);
+        else if (entry.type == AssetType::Data) LoadDataSlot(slot);
         else if (budget > 0) {
             LoadSpriteSlot(slot);
             --budget;
@@ -223,6 +249,21 @@ void FileAssetStore::LoadPieceSlot(size_t slot) {
     // SlotsFor never resizes _slots, so `s` is still good.
     s.pieceSprites = std::move(sprites);
     s.piece = std::move(piece);
+    s.status = Status::Loaded;
+}
+
+void FileAssetStore::LoadDataSlot(size_t slot) {
+    const AssetEntry& entry = _manifest.Entries()[slot];
+    const std::string path = _root + "/" + entry.file;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    Slot& s = _slots[slot];
+    if (!ReadFileBytes(path, bytes, error)) {
+        s.status = Status::Failed;
+        WarnOnce(entry.key, fmt::format("Assets: can't read '{}' for '{}': {}", path, entry.key, error));
+        return;
+    }
+    s.text = std::make_shared<TextAsset>(TextAsset{entry.key, std::string(bytes.begin(), bytes.end())});
     s.status = Status::Loaded;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The keyed asset store over the assets folder: sprites (decoded pictures) and scene pieces, looked
+// The keyed asset store over the assets folder: sprites (decoded pictures), scene pieces and data
+// files (raw bytes), looked
 // up by key in the manifest. Loads finish on a later frame through the scheduler, a few pictures a
 // frame, and stay cached for the app's life. Content faults are warned about once per key and
 // complete with nullptr.
@@ -17,7 +18,9 @@
 
 namespace td {
 
-class FileAssetStore final : public IKeyedAssetStore<Sprite>, public IKeyedAssetStore<ScenePiece> {
+class FileAssetStore final : public IKeyedAssetStore<Sprite>,
+                             public IKeyedAssetStore<ScenePiece>,
+                             public IKeyedAssetStore<TextAsset> {
 public:
     static constexpr int kDefaultDecodeBudget = 8;
 
@@ -37,12 +40,19 @@ public:
     Subscription LoadAsync(const std::string& key, std::function<void(std::shared_ptr<ScenePiece>)> done) override;
     Subscription LoadAllAsync(const std::string& label,
                               std::function<void(std::vector<std::shared_ptr<ScenePiece>>)> done) override;
+    // Data files are read whole, outside the picture budget.
+    Subscription LoadAsync(const std::string& key, std::function<void(std::shared_ptr<TextAsset>)> done) override;
+    Subscription LoadAllAsync(const std::string& label,
+                              std::function<void(std::vector<std::shared_ptr<TextAsset>>)> done) override;
 
     // The same loads under names a generic lambda can't make ambiguous.
     Subscription LoadSprite(const std::string& key, std::function<void(std::shared_ptr<Sprite>)> done) {
         return LoadAsync(key, std::move(done));
     }
     Subscription LoadPiece(const std::string& key, std::function<void(std::shared_ptr<ScenePiece>)> done) {
+        return LoadAsync(key, std::move(done));
+    }
+    Subscription LoadText(const std::string& key, std::function<void(std::shared_ptr<TextAsset>)> done) {
         return LoadAsync(key, std::move(done));
     }
 
@@ -69,6 +79,7 @@ private:
         Status status = Status::Idle;
         std::shared_ptr<Sprite> sprite;
         std::shared_ptr<ScenePiece> piece;
+        std::shared_ptr<TextAsset> text;
         std::vector<size_t> pieceSprites;  // slots of the sprites a loaded piece names
     };
     struct Request {
@@ -88,6 +99,7 @@ private:
     bool Ready(size_t slot) const;
     void LoadSpriteSlot(size_t slot);
     void LoadPieceSlot(size_t slot);
+    void LoadDataSlot(size_t slot);
     void WarnOnce(const std::string& key, const std::string& text);
 
     std::string _root;

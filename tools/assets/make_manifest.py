@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes assets/manifest.json, the one list the asset store reads, from
-assets/pictures/index.json (sprites) and every assets/pieces/*.json (scene pieces).
+assets/pictures/index.json (sprites), every assets/pieces/*.json (scene pieces) and every
+assets/mazes/*.json (maze levels: data files keyed by the id inside them, filed under "mazes").
 
 Entries are sorted by type, then by key in natural order (d2 before d10), so the same folders
 always give the same bytes; a re-run rewrites nothing that is up to date.
@@ -53,6 +54,25 @@ def piece_entries(problems):
     return entries
 
 
+def maze_entries(problems):
+    folder = ASSETS / "mazes"
+    if not folder.is_dir():
+        return []
+    entries = []
+    for path in folder.glob("*.json"):
+        try:
+            level = json.loads(path.read_text(encoding="utf-8"))
+        except ValueError as e:
+            problems.append(f"maze {path.name}: not JSON ({e})")
+            continue
+        key = level.get("id") if isinstance(level, dict) else None
+        if not isinstance(key, str) or not key:
+            problems.append(f"maze {path.name}: no \"id\"")
+            continue
+        entries.append({"key": key, "type": "data", "file": f"mazes/{path.name}", "labels": ["mazes"]})
+    return entries
+
+
 def render(entries):
     # One entry a line: readable diffs, still plain JSON.
     lines = [json.dumps(e, separators=(", ", ": ")) for e in entries]
@@ -65,8 +85,8 @@ def main():
     args = parser.parse_args()
 
     problems = []
-    entries = picture_entries(problems) + piece_entries(problems)
-    order = {"sprite": 0, "piece": 1}
+    entries = picture_entries(problems) + piece_entries(problems) + maze_entries(problems)
+    order = {"sprite": 0, "piece": 1, "data": 2}
     entries.sort(key=lambda e: (order[e["type"]], natural_key(e["key"]), e["key"]))
     seen = set()
     for e in entries:

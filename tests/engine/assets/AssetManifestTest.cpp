@@ -39,6 +39,23 @@ TEST(AssetManifestTest, ReadsSpritesAndPiecesInOrder) {
     EXPECT_TRUE(manifest->WithLabel("d1_fp", AssetType::Sprite).empty());
 }
 
+TEST(AssetManifestTest, ReadsDataFilesAsAThirdTypeWithTheirOwnLabels) {
+    LogCapture log;
+    std::string error;
+    auto manifest = AssetManifest::Parse(
+        WithAssets(std::string(kGood) + R"(,{"key":"MazeLevel - Water Rect 1","type":"data",
+                   "file":"mazes/MazeLevel_-_Water_Rect_1.json","labels":["mazes"]})"),
+        error);
+    ASSERT_TRUE(manifest) << error;
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+    const AssetEntry* level = manifest->Find("MazeLevel - Water Rect 1");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->type, AssetType::Data);
+    EXPECT_EQ(level->file, "mazes/MazeLevel_-_Water_Rect_1.json");
+    EXPECT_EQ(manifest->WithLabel("mazes", AssetType::Data).size(), 1u);
+    EXPECT_TRUE(manifest->WithLabel("mazes", AssetType::Sprite).empty());
+}
+
 TEST(AssetManifestTest, SkipsEachBadEntryWithAWarningNamingItAndKeepsTheRest) {
     struct Case {
         const char* what;

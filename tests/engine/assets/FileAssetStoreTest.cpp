@@ -379,6 +379,65 @@ TEST_F(FileAssetStoreTest, APieceArrivesWithEveryPictureItNamesAlreadyLoaded) {
     EXPECT_EQ(zones.value[0], treat.value) << "pieces are cached too";
 }
 
+TEST_F(FileAssetStoreTest, ADataFileArrivesAsItsBytesOnALaterFrameAndIsCached) {
+    TempAssets folder;
+    const std::string bytes = std::string("{\"id\": \"a level\"}\n\0tail", 24);
+    folder.Write("mazes/level.json", bytes);
+    folder.Write("manifest.json", R"({"version":1,"assets":[
+        {"key":"a level","type":"data","file":"mazes/level.json","labels":["mazes"]},
+        {"key":"gone","type":"data","file":"mazes/gone.json","labels":["mazes"]}]})");
+    FileAssetStore store(folder.Root(), scheduler);
+    store.SetDecodeBudget(1);
+
+    Result<std::shared_ptr<TextAsset>> first, gone, again;
+    auto a = store.LoadText("a level", first.Sink());
+    auto b = store.LoadText("gone", gone.Sink());
+    EXPECT_FALSE(first.called || gone.called);
+    scheduler.Tick(0.016);
+    ASSERT_TRUE(first.called && gone.called) << "data files are not held back by the picture budget";
+    ASSERT_NE(first.value, nullptr);
+    EXPECT_EQ(first.value->key, "a level");
+    EXPECT_EQ(first.value->bytes, bytes) << "every byte, a zero byte included";
+    EXPECT_EQ(gone.value, nullptr);
+
+    auto c = store.LoadText("a level", again.Sink());
+    auto d = store.LoadText("gone", gone.Sink());
+    EXPECT_FALSE(again.called);
+    scheduler.Tick(0.016);
+    EXPECT_EQ(again.value, first.value);
+    EXPECT_EQ(gone.calls, 2);
+    EXPECT_EQ(WarningsWith(log, "for 'gone'"), 1u);
+
+    Result<std::vector<std::shared_ptr<TextAsset>>> mazes;
+    auto e = store.LoadAllAsync("mazes", mazes.Sink());
+    scheduler.Tick(0.016);
+    ASSERT_EQ(mazes.value.size(), 1u) << "the missing one is left out";
+    EXPECT_EQ(mazes.value[0], first.value);
+}
+
+TEST_F(FileAssetStoreTest, ADataKeyIsNoSpriteAndASpriteKeyIsNoData) {
+    TempAssets folder;
+    folder.Write("mazes/level.json", "{}");
+    folder.Copy(kAssets + "/pictures/star.png", "pictures/star.png");
+    folder.Write("manifest.json", R"({"version":1,"assets":[
+        {"key":"star","type":"sprite","file":"pictures/star.png"},
+        {"key":"level","type":"data","file":"mazes/level.json"}]})");
+    FileAssetStore store(folder.Root(), scheduler);
+    Result<std::shared_ptr<TextAsset>> text, missing;
+    Result<std::shared_ptr<Sprite>> sprite;
+    auto a = store.LoadText("star", text.Sink());
+    auto b = store.LoadSprite("level", sprite.Sink());
+    auto c = store.LoadText("no_such_level", missing.Sink());
+    scheduler.Tick(0.016);
+    EXPECT_TRUE(text.called && sprite.called && missing.called);
+    EXPECT_EQ(text.value, nullptr);
+    EXPECT_EQ(sprite.value, nullptr);
+    EXPECT_EQ(missing.value, nullptr);
+    EXPECT_EQ(WarningsWith(log, "'star' is a sprite, not a data file"), 1u);
+    EXPECT_EQ(WarningsWith(log, "'level' is a data file, not a sprite"), 1u);
+    EXPECT_EQ(WarningsWith(log, "no asset 'no_such_level'"), 1u);
+}
+
 TEST_F(FileAssetStoreTest, AMissingManifestLeavesAnEmptyStoreThatStillAnswers) {
     TempAssets folder;
     FileAssetStore store(folder.Root(), scheduler);
