@@ -19,6 +19,7 @@ std::optional<GameType> Autoplayer::TypeOf(const std::string& game) {
     if (game == "feed") return GameType::Feed;
     if (game == "houses") return GameType::Houses;
     if (game == "scratch") return GameType::ScratchPictureDrawing;
+    if (game == "maze") return GameType::Maze;
     return std::nullopt;
 }
 
@@ -29,7 +30,9 @@ Autoplayer::Autoplayer(AutoplayPlan plan, GameApp& app, EngineHost& host, const 
 }
 
 nlohmann::json Autoplayer::Report() const {
-    return {{"plan", _plan.text}, {"completed", Completed()}, {"actions", _actions}, {"failures", _failures}};
+    nlohmann::json j = {{"plan", _plan.text}, {"completed", Completed()}, {"actions", _actions}, {"failures", _failures}};
+    if (_type == GameType::Maze) j["basket_catches"] = _app.BasketCatches();
+    return j;
 }
 
 void Autoplayer::Enter(Phase phase) {
@@ -70,8 +73,8 @@ void Autoplayer::RunGestures() {
         return;
     }
     _host.InjectTouch(EngineHost::TouchKind::Move, g.at(t));
-    if (t >= 1) {
-        _host.InjectTouch(EngineHost::TouchKind::Up, g.at(1));
+    if (t >= 1 || (g.done && g.done())) {
+        _host.InjectTouch(EngineHost::TouchKind::Up, g.at(std::min(1.0, t)));
         _gestures.erase(_gestures.begin());
         _quietUntil = now + 0.1;
     }
@@ -108,25 +111,34 @@ void Autoplayer::Update() {
                 Enter(Phase::ChooseSet);
             }
             break;
-        case Phase::ChooseSet:
+        case Phase::ChooseSet: {
             if (_app.MenuKind() != _type) return;
-            if (auto r = TappableRect(_app.MenuSetButton(_type, _set))) {
+            Node* button = _type == GameType::Maze ? _app.MenuMazeButton(_plan.args[0], _plan.args[1])
+                                                   : _app.MenuSetButton(_type, _set);
+            if (auto r = TappableRect(button)) {
                 Tap(r->Center());
                 _finishedAtStart = _stats.FinishedTotal();
+                _mazesAtStart = _app.MazesCompleted();
                 Enter(Phase::Play);
             }
             break;
-        case Phase::Play:
-            if (_stats.FinishedTotal() - _finishedAtStart >= _plan.rounds) {
+        }
+        case Phase::Play: {
+            int done = _type == GameType::Maze ? _app.MazesCompleted() - _mazesAtStart
+                                               : _stats.FinishedTotal() - _finishedAtStart;
+            if (done >= _plan.rounds) {
                 Enter(Phase::Exit);
                 return;
             }
-            if (!_app.Scope().gameModel.IsRunning().Value()) return;
+            if (!GameRunning()) return;
+            if (done > 0 && now - _phaseStarted > PhaseTimeoutSeconds / 2) _phaseStarted = now;  // progress made
             if (_type == GameType::ScratchPictureDrawing) PlayScratch();
+            else if (_type == GameType::Maze) PlayMaze();
             else PlayPuzzle();
             break;
+        }
         case Phase::Exit:
-            if (!_app.Scope().gameModel.IsRunning().Value()) {
+            if (!GameRunning()) {
                 Enter(Phase::LeaveKind);
                 return;
             }
@@ -139,7 +151,7 @@ void Autoplayer::Update() {
             }
             if (auto r = TappableRect(_app.GameExitButton(_type))) {
                 ++_exitTries;
-                for (int i = 0; i < 3; ++i) Tap(r->Center());
+                for (int i = 0; i < (_type == GameType::Maze ? 1 : 3); ++i) Tap(r->Center());  // the maze's exit is one tap
                 _quietUntil = now + 2.0;
             }
             break;
@@ -213,6 +225,51 @@ void Autoplayer::PlayScratch() {
     }
     Path(points, early ? 0.6 : 3.0);
     _quietUntil = _host.Scheduler().Now() + (early ? 0.6 : 3.0) + 0.5;
+}
+
+}  // namespace td
+
+namespace td {
+
+bool Autoplayer::GameRunning() const {
+    return _type == GameType::Maze ? _app.MazeActive() : _app.Scope().gameModel.IsRunning().Value();
+}
+
+void Autoplayer::PlayMaze() {
+    double now = _host.Scheduler().Now();
+    const void* round = _app.MazeRoundToken();
+    if (!round) return;
+    if (_app.MazePlaying() && _mazeWalked != round) {
+        auto path = _app.MazePathOnScreen();
+        if (path.size() < 2) return;
+        _mazeWalked = round;
+        float length = 0;
+        for (size_t i = 1; i < path.size(); ++i) length += (path[i] - path[i - 1]).Length();
+        // About a third of the screen's height a second: the character keeps up with the finger.
+        double seconds = 0.5 + length / (_host.ScreenSize().y / 3);
+        Path(path, seconds);
+        _quietUntil = now + seconds + 0.5;
+        return;
+    }
+    if (auto close = TappableRect(_app.MazePopupClose())) {
+        Tap(close->Center());
+        _quietUntil = now + 1.0;
+        return;
+    }
+    if (_basketPlayed != round && _app.MazeSparksFalling()) {
+        auto start = _app.BasketOnScreen();
+        if (!start) return;
+        _basketPlayed = round;
+        ++_actions;
+        GameApp* app = &_app;
+        float y = start->y;
+        Vec2 last = *start;
+        _gestures.push_back({now, 12.0, [app, y, last](double) mutable {
+                                 if (auto x = app->NearestSparkX()) last = {*x, y};
+                                 return last;
+                             },
+                             false, [app] { return !app->MazeSparksFalling(); }});
+    }
 }
 
 }  // namespace td

@@ -40,6 +40,7 @@ private:
         double start, duration;
         std::function<Vec2(double)> at;  // position at 0..1 of the duration
         bool downSent = false;
+        std::function<bool()> done = {};  // ends a following gesture early
     };
 
     void Enter(Phase phase);
@@ -50,6 +51,8 @@ private:
     void RunGestures();
     void PlayPuzzle();
     void PlayScratch();
+    void PlayMaze();
+    bool GameRunning() const;
     std::optional<Rect> TappableRect(void* node) const;
 
     AutoplayPlan _plan;
@@ -69,6 +72,9 @@ private:
     std::vector<Gesture> _gestures;
     const void* _lastMain = nullptr;
     bool _mistakeMade = false;
+    const void* _mazeWalked = nullptr;   // the maze round whose path was dragged
+    const void* _basketPlayed = nullptr;  // the maze round whose sparks the basket chased
+    int _mazesAtStart = 0;
 };
 
 }  // namespace td

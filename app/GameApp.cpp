@@ -35,7 +35,10 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
       _store(MakeStore(host, assetsDir)),
       _sprites(std::static_pointer_cast<IKeyedAssetStore<Sprite>>(_store)),
       _pieces(std::static_pointer_cast<IKeyedAssetStore<ScenePiece>>(_store)),
-      _scratchInput(std::make_unique<ScratchInputAnyService>(host.Input(), host.Scheduler())) {}
+      _levels(std::static_pointer_cast<IKeyedAssetStore<TextAsset>>(_store)),
+      _scratchInput(std::make_unique<ScratchInputAnyService>(host.Input(), host.Scheduler())),
+      _mazeGame([](std::string id) { return std::make_shared<MazeRound>(std::move(id)); }, _scope.signalBus, _scope.random),
+      _basket(_mazeGame) {}
 
 GameApp::~GameApp() {
     // Presenters in the scene hold references into this object: the scene goes first.
@@ -56,6 +59,10 @@ void GameApp::BuildScene() {
                       _scope.backButtonService,
                       [this] { _host.Quit(); },
                       [this](const StartGameData& data) { StartGame(data); }};
+    deps.startMaze = [this](MazeTheme theme, MazeShape shape, std::int32_t from, std::int32_t to) {
+        _mazeGame.StartNewRound(theme, shape, from, to);
+    };
+    deps.fullScreenGamesActive = {_mazeGame.IsActive()};
     deps.mainCamera = &cameraNode;
     deps.masterCanvas = &menuCanvas;
     deps.screenSize = _host.ScreenSize();
@@ -83,6 +90,25 @@ void GameApp::BuildScene() {
     auto& scratchCanvas = MakeCanvas(_host.Root(), "Scratch Canvas", 2);
     _scratch = BuildScratchScreen(scratchCanvas, {_host.Scheduler(), _tweener, *_scratchInput, _scope.signalBus,
                                                   _scope.scratchRoundModel, _scope.gameModel, _sprites});
+    auto& mazeCanvas = MakeCanvas(_host.Root(), "Maze Canvas", 3);
+    _maze = BuildMazeScreen(*_host.Root().FindChild("World"), mazeCanvas,
+                            {_host.Scheduler(), _tweener, _host.Input(), _views, _scope.random, _mazeGame, _basket, _sprites,
+                             _levels});
+    _subscriptions += _basket.Collected.Subscribe([this] { ++_basketCatches; });
+    // The game empties its current round exactly when a maze completes (an interrupted one stays).
+    _subscriptions += _mazeGame.CurrentRound().Subscribe([this, previous = std::string()](const MazeRoundPtr& round) mutable {
+        if (round) {
+            previous = round->Id();
+            return;
+        }
+        if (previous.empty()) return;
+        ++_mazesCompleted;
+        _mazeCompleted.OnNext(MazeGame::TitleFor(_mazeGame.Theme().Value(), previous.find("Circle") != std::string::npos
+                                                                               ? MazeShape::Circle
+                                                                               : MazeShape::Rect));
+        previous.clear();
+    });
+
     // The same home button as the board's; the back key reaches the scratch game through the
     // board's break-game button, which follows every game of the session.
     _scratchExit = &BuildGameExitControls(*_scratch.controls, {_host.Scheduler(), _tweener},
@@ -120,6 +146,7 @@ bool GameApp::Offers(GameType type, const std::string& set) const {
 }
 
 Node* GameApp::GameExitButton(GameType type) const {
+    if (type == GameType::Maze) return _maze.ExitButtonNode();
     if (type == GameType::ScratchPictureDrawing) return _scratchExit ? &_scratchExit->StopButtonNode() : nullptr;
     return _puzzle.ExitButtonNode();
 }
@@ -134,6 +161,56 @@ std::vector<std::pair<Node*, DropZoneModelPtr>> GameApp::Zones() const {
     return zones;
 }
 Node* GameApp::ScratchPictureNode() const { return _scratch.picture; }
+
+Node* GameApp::MenuMazeButton(const std::string& theme, const std::string& shape) const {
+    if (!_menu) return nullptr;
+    return _menu->FindMazeButton(theme == "forest" ? MazeTheme::Forest : MazeTheme::Water,
+                                 shape == "circle" ? MazeShape::Circle : MazeShape::Rect);
+}
+
+bool GameApp::MazePlaying() const {
+    auto round = _mazeGame.CurrentRound().Value();
+    return round && round->CurrentState().Value() == MazeRound::State::Playing && _maze.PlayerNode();
+}
+
+std::vector<Vec2> GameApp::MazePathOnScreen() const {
+    std::vector<Vec2> path;
+    const auto* level = _maze.CurrentLevel();
+    auto* maze = _maze.CurrentMaze();
+    auto* camera = _maze.WorldCamera();
+    auto* player = _maze.PlayerNode();
+    if (!level || !maze || !camera || !player) return path;
+    Vec2 screen = _host.ScreenSize();
+    auto toWorld = maze->GetNode().WorldMatrix();
+    path.push_back(camera->WorldToScreen(player->WorldPosition(), screen));
+    for (auto& p : level->solution) path.push_back(camera->WorldToScreen(toWorld.Apply(p), screen));
+    return path;
+}
+
+bool GameApp::MazeSparksFalling() const {
+    auto* sparks = _maze.Sparks();
+    return sparks && sparks->system.ParticleCount() > 0 && _maze.basket && _maze.basket->ActiveInHierarchy();
+}
+
+std::optional<Vec2> GameApp::BasketOnScreen() const {
+    auto* camera = _maze.WorldCamera();
+    if (!camera || !_maze.basket || !_maze.basket->ActiveInHierarchy()) return std::nullopt;
+    return camera->WorldToScreen(_maze.basket->WorldPosition(), _host.ScreenSize());
+}
+
+std::optional<float> GameApp::NearestSparkX() const {
+    auto* sparks = _maze.Sparks();
+    auto* camera = _maze.WorldCamera();
+    if (!sparks || !camera) return std::nullopt;
+    std::vector<Particle> live;
+    sparks->system.GetParticles(live);
+    // The lowest spark lands first: stand under it.
+    const Particle* lowest = nullptr;
+    for (auto& p : live)
+        if (!lowest || p.position.y < lowest->position.y) lowest = &p;
+    if (!lowest) return std::nullopt;
+    return camera->WorldToScreen(lowest->position.XY(), _host.ScreenSize()).x;
+}
 bool GameApp::ScratchWaiting() const { return _scratch.image && _scratch.image->enabled; }
 
 }  // namespace td

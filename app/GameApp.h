@@ -11,6 +11,9 @@
 #include "engine/platform/EngineHost.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
+#include "games/maze/BasketModel.h"
+#include "games/maze/MazeGame.h"
+#include "games/maze/views/MazeScreen.h"
 #include "games/puzzle/views/PuzzleScreen.h"
 #include "games/scratch/views/ScratchScreen.h"
 #include "navigation/menu/MainMenu.h"
@@ -47,6 +50,20 @@ public:
     std::vector<std::pair<Node*, DropZoneModelPtr>> Zones() const;
     Node* ScratchPictureNode() const;
     bool ScratchWaiting() const;
+    Node* MenuMazeButton(const std::string& theme, const std::string& shape) const;
+    bool MazeActive() const { return _mazeGame.IsActive().Value(); }
+    const void* MazeRoundToken() const { return _mazeGame.CurrentRound().Value().get(); }
+    bool MazePlaying() const;
+    std::vector<Vec2> MazePathOnScreen() const;  // the level's solution, from the character's place
+    Node* MazePopupClose() const { return _maze.PopupCloseButton(); }
+    bool MazeSparksFalling() const;
+    std::optional<Vec2> BasketOnScreen() const;
+    std::optional<float> NearestSparkX() const;
+    int MazesCompleted() const { return _mazesCompleted; }
+    int BasketCatches() const { return _basketCatches; }
+    // Each maze completed, by its round title.
+    Observable<RoundTitle> MazeCompletedObservable() const { return _mazeCompleted.AsObservable(); }
+    MazeGame& Maze() { return _mazeGame; }
 
 private:
     void StartGame(const StartGameData& data);
@@ -58,7 +75,14 @@ private:
     std::shared_ptr<FileAssetStore> _store;
     KeyedAssetLoader<Sprite> _sprites;
     KeyedAssetLoader<ScenePiece> _pieces;
+    KeyedAssetLoader<TextAsset> _levels;
     std::unique_ptr<IScratchInputService> _scratchInput;
+    MazeGame _mazeGame;
+    BasketModel _basket;
+    MazeScreen _maze;
+    int _mazesCompleted = 0;
+    int _basketCatches = 0;
+    Subject<RoundTitle> _mazeCompleted;
     std::optional<MainMenu> _menu;
     ScratchScreen _scratch;
     PuzzleScreen _puzzle;

@@ -23,6 +23,10 @@ RunStats::RunStats(SignalBus& bus) {
     });
 }
 
+void RunStats::CountFinished(const Observable<RoundTitle>& finished) {
+    _subscriptions += finished.Subscribe([this](const RoundTitle& title) { ++_rounds[std::string(ToString(title))].second; });
+}
+
 nlohmann::json RunStats::Rounds() const {
     nlohmann::json j = nlohmann::json::object();
     for (auto& [title, counts] : _rounds) j[title] = {{"started", counts.first}, {"finished", counts.second}};

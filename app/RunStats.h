@@ -14,6 +14,8 @@ namespace td {
 class RunStats {
 public:
     explicit RunStats(SignalBus& bus);
+    // Rounds that end without a finished signal (the full-screen games) are counted from here.
+    void CountFinished(const Observable<RoundTitle>& finished);
     nlohmann::json Rounds() const;
     nlohmann::json Signals() const;
     int Finished(RoundTitle title) const;

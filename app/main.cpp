@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
         }
         app.BuildScene();
         td::RunStats stats(app.Scope().signalBus);
+        stats.CountFinished(app.MazeCompletedObservable());
         std::unique_ptr<td::Autoplayer> player;
         if (plan) {
             auto known = td::Autoplayer::TypeOf(plan->game);
@@ -96,7 +97,7 @@ int main(int argc, char** argv) {
             }
             auto type = *known;
             std::string set = plan->args.empty() ? app.DefaultSet(type) : plan->args[0];
-            if (!app.Offers(type, set)) {
+            if (type != td::GameType::Maze && !app.Offers(type, set)) {
                 std::cerr << "tumbledew: " << plan->game << " does not offer the set '" << set << "'\n";
                 return 2;
             }

@@ -18,6 +18,7 @@ public:
         Node* sets = nullptr;
         Node* back = nullptr;
         std::map<std::string, Node*, std::less<>> setButtons;
+        std::map<std::pair<MazeTheme, MazeShape>, Node*> mazeButtons;
     };
 
     MenuModel model;
@@ -52,12 +53,39 @@ struct PictureSpot {
     Color tint;
 };
 
+// A drawing of the menu's own (no file), placed like a picture.
+struct DrawnSpot {
+    std::shared_ptr<Sprite> sprite;
+    Rect box;
+    Color tint;
+};
+
 struct Art {
     Art(std::vector<PictureSpot> p = {}, std::optional<Rect> cover = std::nullopt)
         : pictures(std::move(p)), scratchCover(cover) {}
     std::vector<PictureSpot> pictures;
     std::optional<Rect> scratchCover;  // where a scratch cover lies over the pictures
+    std::vector<DrawnSpot> drawn;      // under the pictures
 };
+
+const Color CoralWalls{0.93f, 0.45f, 0.38f, 1};
+const Color HedgeWalls{0.2f, 0.5f, 0.2f, 1};
+
+Color MazeCardColor(MazeTheme theme) {
+    return theme == MazeTheme::Forest ? Color{0.82f, 0.95f, 0.74f, 1} : Color{0.74f, 0.9f, 1.0f, 1};
+}
+
+// The sea or the forest by its creatures and wall colour; the shape by the drawn maze.
+Art MazeArt(MazeTheme theme, MazeShape shape) {
+    bool forest = theme == MazeTheme::Forest;
+    const Rect maze{0.04f, 0.08f, 0.6f, 0.84f};
+    const Rect first{0.66f, 0.12f, 0.31f, 0.4f}, second{0.68f, 0.56f, 0.28f, 0.34f};
+    Art art = forest ? Art{{{"forest_char_fox", first}, {"forest_char_hedgehog", second}}}
+                     : Art{{{"sea_fish", first}, {"sea_crab", second}}};
+    art.drawn.push_back({shape == MazeShape::Circle ? MenuArt::RoundMazeIcon() : MenuArt::SquareMazeIcon(), maze,
+                         forest ? HedgeWalls : CoralWalls});
+    return art;
+}
 
 Color CardColor(GameType type) {
     switch (type) {
@@ -66,6 +94,7 @@ Color CardColor(GameType type) {
         case GameType::Feed: return {1.0f, 0.9f, 0.8f, 1};
         case GameType::Houses: return {0.84f, 0.93f, 1.0f, 1};
         case GameType::ScratchPictureDrawing: return {1.0f, 0.96f, 0.8f, 1};
+        case GameType::Maze: return {0.78f, 0.92f, 0.98f, 1};
         default: return {1, 0.93f, 0.95f, 1};
     }
 }
@@ -85,6 +114,8 @@ Art GameArt(GameType type) {
             return {{{"h3", {0.42f, 0.08f, 0.54f, 0.8f}}, {"d2", {0.04f, 0.24f, 0.46f, 0.66f}}}};
         case GameType::ScratchPictureDrawing:  // a lion half under a scratched cover
             return {{{"africa_1", {0.2f, 0.1f, 0.6f, 0.8f}}}, Rect{0.5f, 0.14f, 0.3f, 0.72f}};
+        case GameType::Maze:  // a fish on its way through a little maze
+            return MazeArt(MazeTheme::Water, MazeShape::Rect);
         default: return {};
     }
 }
@@ -173,6 +204,12 @@ Node& MakeButton(Node& parent, std::string name, const MainMenuDeps& deps, const
 }
 
 void FillArt(Node& art, const Art& content, const MainMenuDeps& deps, const SharedArt& shared) {
+    int drawnIndex = 0;
+    for (auto& spot : content.drawn) {
+        auto& b = spot.box;
+        auto& node = Boxed(art, "Drawn." + std::to_string(drawnIndex++), {b.x, b.y}, {b.x + b.w, b.y + b.h});
+        AddImage(node, spot.sprite, spot.tint, false).preserveAspect = true;
+    }
     for (auto& spot : content.pictures) AddPicture(art, deps, spot);
     if (content.scratchCover) {
         auto& b = *content.scratchCover;
@@ -312,6 +349,13 @@ Node* MainMenu::FindSetButton(GameType type, std::string_view setId) const {
     return it == screen->second.setButtons.end() ? nullptr : it->second;
 }
 
+Node* MainMenu::FindMazeButton(MazeTheme theme, MazeShape shape) const {
+    auto screen = _state->screens.find(GameType::Maze);
+    if (screen == _state->screens.end()) return nullptr;
+    auto it = screen->second.mazeButtons.find({theme, shape});
+    return it == screen->second.mazeButtons.end() ? nullptr : it->second;
+}
+
 Node* MainMenu::FindBackButton(GameType type) const {
     auto screen = _state->screens.find(type);
     return screen == _state->screens.end() ? nullptr : screen->second.back;
@@ -373,7 +417,8 @@ MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
     auto startGame = deps.startGame;
     for (GameType type : OfferedGameKinds()) {
         auto sets = OfferedSets(type);
-        if (sets.empty()) continue;
+        bool mazes = type == GameType::Maze;
+        if (sets.empty() && !mazes) continue;
         auto name = CanvasSwitcher::ViewName(type);
         auto& view = Stretched(root, name);
         auto& screen = state.screens[type];
@@ -387,6 +432,21 @@ MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
                                       [startGame, type, setId] { startGame(StartGameData{type, setId}); }, art);
             FillArt(*art, SetArt(setId), deps, shared);
             screen.setButtons[setId] = &button;
+        }
+        if (mazes) {
+            for (auto& choice : OfferedMazes()) {
+                Node* art = nullptr;
+                auto name = fmt::format("Maze.{}.{}", ToString(choice.theme), ToString(choice.shape));
+                auto& button = MakeButton(area, name, deps, shared, MazeCardColor(choice.theme), {}, art);
+                FillArt(*art, MazeArt(choice.theme, choice.shape), deps, shared);
+                auto& start = button.AddComponent<StartMazeButton>();
+                start.theme = choice.theme;
+                start.shape = choice.shape;
+                start.fromNum = choice.fromNum;
+                start.toNum = choice.toNum;
+                start.Bind(button.RequireComponent<Button>(), deps.startMaze);
+                screen.mazeButtons[{choice.theme, choice.shape}] = &button;
+            }
         }
         Node* backArt = nullptr;
         auto& back =

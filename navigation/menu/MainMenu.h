@@ -6,6 +6,7 @@
 // Node names are stable, for the autoplayer:
 //   MainMenu/MainMenu.Top/<Tablet|Phone>/Buttons/<GameType name>
 //   MainMenu/MainMenu.<GameType name>/Sets/<set id>
+//   MainMenu/MainMenu.Maze/Sets/Maze.<theme>.<shape>      (a StartMazeButton each)
 //   MainMenu/MainMenu.<GameType name>/Back
 #include <functional>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "navigation/menu/MenuModel.h"
 #include "navigation/menu/MenuPresenter.h"
 #include "navigation/menu/MenuSets.h"
+#include "navigation/menu/StartMazeButton.h"
 
 namespace td {
 
@@ -37,6 +39,8 @@ struct MainMenuDeps {
     std::function<void()> quitApp;
     // Shows the game and starts it.
     std::function<void(const StartGameData&)> startGame;
+    // Starts the maze game (MazeGame::StartNewRound); empty: the maze buttons do nothing.
+    StartMazeButton::StartFn startMaze = {};
     std::vector<ReadOnlyObservable<bool>> fullScreenGamesActive = {};
     Node* mainCamera = nullptr;
     Node* menuParticles = nullptr;
@@ -102,6 +106,7 @@ public:
     Node* FindButton(GameType type) const;
     Node* FindSetButton(GameType type, std::string_view setId) const;
     Node* FindBackButton(GameType type) const;
+    Node* FindMazeButton(MazeTheme theme, MazeShape shape) const;
 
 private:
     MainMenuState* _state;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace td::MenuArt {
@@ -93,6 +94,59 @@ std::shared_ptr<Sprite> ScratchCover() {
         for (auto& s : strokes)
             if (DistanceToSegment(x, y, s.ax, s.ay, s.bx, s.by) < 3.5f) return Color{0.6f, 0.6f, 0.65f, 0};
         return Color{0.6f, 0.6f, 0.65f, 1};
+    });
+}
+
+namespace {
+
+struct Line {
+    float ax, ay, bx, by;
+};
+
+constexpr float MazeStroke = 4.5f;
+constexpr float Pi = 3.14159265f;
+
+bool OnAnyLine(float x, float y, const Line* lines, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        if (DistanceToSegment(x, y, lines[i].ax, lines[i].ay, lines[i].bx, lines[i].by) <= MazeStroke) return true;
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> SquareMazeIcon() {
+    // A 4 x 4 grid of 28-texel cells from (8, 8), drawn as a real maze: the way in at the top left,
+    // the way out at the bottom right, one path between.
+    constexpr float A = 8, B = 36, C = 64, D = 92, E = 120;
+    static constexpr Line lines[] = {
+        {B, A, E, A}, {A, A, A, E}, {A, E, D, E}, {E, A, E, E},  // frame with its two openings
+        {B, A, B, C}, {A, D, C, D}, {C, B, C, D}, {C, B, D, B},  // inner walls
+        {D, C, E, C}, {D, C, D, D}, {B, C, C, C},
+    };
+    return Draw(128, 128, "menu_maze_square", [](float x, float y) {
+        return Color{1, 1, 1, OnAnyLine(x, y, lines, std::size(lines)) ? 1.0f : 0.0f};
+    });
+}
+
+std::shared_ptr<Sprite> RoundMazeIcon() {
+    struct Ring {
+        float radius, gapFrom, gapTo;  // the gap, in degrees counter-clockwise from the right
+    };
+    static constexpr Ring rings[] = {{58, 60, 95}, {40, 200, 240}, {22, 330, 370}};
+    static constexpr Line spokes[] = {{64 + 22, 64, 64 + 40, 64}, {64, 64 + 40, 64, 64 + 58},
+                                      {64 - 28.3f, 64 - 28.3f, 64 - 41, 64 - 41}};
+    return Draw(128, 128, "menu_maze_round", [](float x, float y) {
+        float dx = x - 64, dy = 64 - y;
+        float r = std::hypot(dx, dy);
+        float angle = std::atan2(dy, dx) * 180 / Pi;
+        if (angle < 0) angle += 360;
+        for (auto& ring : rings) {
+            if (std::abs(r - ring.radius) > MazeStroke) continue;
+            bool inGap = (angle >= ring.gapFrom && angle <= ring.gapTo) ||
+                         (angle + 360 >= ring.gapFrom && angle + 360 <= ring.gapTo);
+            if (!inGap) return Color{1, 1, 1, 1};
+        }
+        return Color{1, 1, 1, OnAnyLine(x, y, spokes, std::size(spokes)) ? 1.0f : 0.0f};
     });
 }
 

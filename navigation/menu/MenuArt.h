@@ -13,6 +13,10 @@ std::shared_ptr<Sprite> RoundedCard();
 std::shared_ptr<Sprite> BackArrow();
 // A vertical blend from top to bottom, meant to be stretched over the screen.
 std::shared_ptr<Sprite> VerticalGradient(Color top, Color bottom);
+// A little square-grid maze, white for tinting: an outer frame with a way in and a way out.
+std::shared_ptr<Sprite> SquareMazeIcon();
+// A little round maze, white for tinting: rings with gaps, joined by a few spokes.
+std::shared_ptr<Sprite> RoundMazeIcon();
 // A grey scratch cover with a few scratched-off (transparent) strokes.
 std::shared_ptr<Sprite> ScratchCover();
 

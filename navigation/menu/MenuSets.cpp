@@ -5,8 +5,9 @@
 namespace td {
 
 std::span<const GameType> OfferedGameKinds() {
-    static constexpr std::array<GameType, 5> kinds = {GameType::Shadows, GameType::Halves, GameType::Feed,
-                                                      GameType::Houses, GameType::ScratchPictureDrawing};
+    static constexpr std::array<GameType, 6> kinds = {GameType::Shadows, GameType::Halves,
+                                                      GameType::Feed,    GameType::Houses,
+                                                      GameType::ScratchPictureDrawing, GameType::Maze};
     return kinds;
 }
 
@@ -24,6 +25,13 @@ std::vector<std::string> OfferedSets(GameType type) {
         case GameType::NumbersLearning: return {};
     }
     return {};
+}
+
+std::vector<MazeChoice> OfferedMazes() {
+    return {{MazeTheme::Water, MazeShape::Rect, 1, MazeLevelsPerKind},
+            {MazeTheme::Water, MazeShape::Circle, 1, MazeLevelsPerKind},
+            {MazeTheme::Forest, MazeShape::Rect, 1, MazeLevelsPerKind},
+            {MazeTheme::Forest, MazeShape::Circle, 1, MazeLevelsPerKind}};
 }
 
 }  // namespace td

@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/DrawList.h"
 #include "engine/scene/Input.h"
+#include "engine/assets/AssetManifest.h"
+#include "games/maze/MazeGame.h"
 #include "navigation/menu/MainMenu.h"
 #include "tests/common/FakeAssetStore.h"
 
@@ -28,7 +30,8 @@ struct MenuRig {
         for (int i = 0; i <= 9; ++i) keys.push_back(fmt::format("digit_{}", i));
         for (int i = 1; i <= 10; ++i) keys.push_back(fmt::format("shape_{}", i));
         for (auto key : {"africa_1_half_l", "africa_1_half_r", "h1", "h2", "h3", "balloon_red", "balloon_blue",
-                         "balloon_green", "balloon_yellow", "star"})
+                         "balloon_green", "balloon_yellow", "star", "sea_fish", "sea_crab", "forest_char_fox",
+                         "forest_char_hedgehog"})
             keys.push_back(key);
         for (auto& key : keys) {
             if (missing.contains(key)) continue;
@@ -48,6 +51,10 @@ struct MenuRig {
                                                .backButtons = backButtons,
                                                .quitApp = [this] { ++quits; },
                                                .startGame = [this](const StartGameData& d) { started.push_back(d); },
+                                               .startMaze =
+                                                   [this](MazeTheme t, MazeShape sh, int from, int to) {
+                                                       mazes.push_back({t, sh, from, to});
+                                                   },
                                                .screenSize = screenSize,
                                            }));
         if (settle) Settle();
@@ -82,11 +89,12 @@ struct MenuRig {
     std::map<std::string, std::shared_ptr<Sprite>> sprites;
     std::optional<MainMenu> menu;
     std::vector<StartGameData> started;
+    std::vector<MazeChoice> mazes;
     int quits = 0;
 };
 
 const GameType AllKinds[] = {GameType::Shadows, GameType::Halves, GameType::Feed, GameType::Houses,
-                             GameType::ScratchPictureDrawing};
+                             GameType::ScratchPictureDrawing, GameType::Maze};
 
 TEST(MenuSetsTest, EachKindOffersTheSetsThatMakeSenseForIt) {
     using S = std::vector<std::string>;
@@ -181,12 +189,14 @@ TEST(MainMenuLayoutTest, EveryScreenStaysUsableFromFourByThreeToTwentyOneByNine)
             rig.Settle();
             std::vector<Node*> buttons{menu.FindBackButton(type)};
             for (auto& set : OfferedSets(type)) buttons.push_back(menu.FindSetButton(type, set));
+            if (type == GameType::Maze)
+                for (auto& m : OfferedMazes()) buttons.push_back(menu.FindMazeButton(m.theme, m.shape));
             ExpectUsable(rig, buttons);
         }
 
         // Room for the full-screen games still to come: nine cards on the top screen.
         menu.Presenter().Back();
-        for (auto name : {"Maze", "Memory", "Popit", "NumbersLearning"}) {
+        for (auto name : {"Memory", "Popit", "NumbersLearning"}) {
             menu.Buttons().CreateChild(name).AddComponent<RectTransform>();
         }
         menu.OnScreenSize(c.screen);
@@ -293,6 +303,99 @@ TEST(MainMenuPicturesTest, PicturesAppearOnlyOnceTheirSpritesArrive) {
         if (p->Key() == "africa_10") elephants.push_back(p->GetNode().RequireComponent<Image>().color);
     EXPECT_EQ(elephants, (std::vector<Color>{Color::White(), Color{0, 0, 0, 0.75f}}));
     EXPECT_TRUE(log.Contains("Menu: the picture 'h3' is missing"));
+}
+
+
+// --- the maze screen ---
+
+// The picture keys and drawn sprites on a button's card, in tree order.
+struct CardArt {
+    std::vector<std::string> pictures;
+    std::vector<Sprite*> drawn;
+};
+CardArt ArtOf(Node& button) {
+    CardArt art;
+    button.Visit([&](Node& n) {
+        if (auto* p = n.GetComponent<MenuPicture>()) art.pictures.push_back(p->Key());
+        if (n.Name().rfind("Drawn.", 0) == 0) art.drawn.push_back(n.RequireComponent<Image>().sprite.get());
+    });
+    return art;
+}
+
+TEST(MazeMenuTest, TheMazeScreenOffersEveryThemeWithEveryShapeOverLevelsThatExist) {
+    std::string error;
+    auto manifest = AssetManifest::Load(std::string(TD_ASSETS_DIR) + "/manifest.json", error);
+    ASSERT_TRUE(manifest) << error;
+    MenuRig rig;
+    auto& menu = rig.Build();
+    auto offered = OfferedMazes();
+    ASSERT_EQ(offered.size(), 4u);
+    std::set<std::pair<MazeTheme, MazeShape>> pairs;
+    for (auto& m : offered) {
+        SCOPED_TRACE(MazeGame::AddressBase(m.theme, m.shape));
+        pairs.insert({m.theme, m.shape});
+        Node* button = menu.FindMazeButton(m.theme, m.shape);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetPath(), fmt::format("/Root/Canvas/MainMenu/MainMenu.Maze/Sets/Maze.{}.{}",
+                                                 ToString(m.theme), ToString(m.shape)));
+        auto& start = button->RequireComponent<StartMazeButton>();
+        EXPECT_EQ(start.theme, m.theme);
+        EXPECT_EQ(start.shape, m.shape);
+        EXPECT_GE(start.fromNum, 1);
+        EXPECT_LE(start.fromNum, start.toNum);
+        // Every level the button may pick is in the catalogue, as data.
+        for (int n = start.fromNum; n <= start.toNum; ++n) {
+            auto id = fmt::format("{} {}", MazeGame::AddressBase(m.theme, m.shape), n);
+            const AssetEntry* entry = manifest->Find(id);
+            ASSERT_NE(entry, nullptr) << id;
+            EXPECT_EQ(entry->type, AssetType::Data) << id;
+        }
+    }
+    EXPECT_EQ(pairs.size(), 4u);
+    ASSERT_NE(menu.FindButton(GameType::Maze), nullptr);
+    ASSERT_NE(menu.FindBackButton(GameType::Maze), nullptr);
+}
+
+TEST(MazeMenuTest, TappingAMazeButtonStartsThatMazeOverItsRange) {
+    MenuRig rig;
+    auto& menu = rig.Build({2400, 1080});
+    rig.Tap(*menu.FindButton(GameType::Maze));
+    EXPECT_EQ(menu.Model().GameType.Value(), GameType::Maze);
+    rig.Settle();
+    for (auto& m : OfferedMazes()) {
+        SCOPED_TRACE(MazeGame::AddressBase(m.theme, m.shape));
+        rig.mazes.clear();
+        rig.Tap(*menu.FindMazeButton(m.theme, m.shape));
+        ASSERT_EQ(rig.mazes.size(), 1u);
+        EXPECT_EQ(rig.mazes[0].theme, m.theme);
+        EXPECT_EQ(rig.mazes[0].shape, m.shape);
+        EXPECT_EQ(rig.mazes[0].fromNum, m.fromNum);
+        EXPECT_EQ(rig.mazes[0].toNum, m.toNum);
+        rig.Settle();
+    }
+    EXPECT_TRUE(rig.started.empty());
+}
+
+TEST(MazeMenuTest, ThemesShowTheirOwnCreaturesAndShapesTheirOwnMaze) {
+    MenuRig rig;
+    auto& menu = rig.Build();
+    auto art = [&](MazeTheme t, MazeShape s) { return ArtOf(*menu.FindMazeButton(t, s)); };
+    auto waterRect = art(MazeTheme::Water, MazeShape::Rect), waterCircle = art(MazeTheme::Water, MazeShape::Circle);
+    auto forestRect = art(MazeTheme::Forest, MazeShape::Rect), forestCircle = art(MazeTheme::Forest, MazeShape::Circle);
+    for (auto* a : {&waterRect, &waterCircle, &forestRect, &forestCircle}) {
+        ASSERT_EQ(a->drawn.size(), 1u);
+        ASSERT_NE(a->drawn[0], nullptr);
+        EXPECT_FALSE(a->pictures.empty());
+    }
+    // Same theme: same creatures; other theme: none in common.
+    EXPECT_EQ(waterRect.pictures, waterCircle.pictures);
+    EXPECT_EQ(forestRect.pictures, forestCircle.pictures);
+    for (auto& key : waterRect.pictures)
+        EXPECT_EQ(std::count(forestRect.pictures.begin(), forestRect.pictures.end(), key), 0) << key;
+    // Same shape: the same drawing; other shape: another one.
+    EXPECT_EQ(waterRect.drawn[0]->name, forestRect.drawn[0]->name);
+    EXPECT_EQ(waterCircle.drawn[0]->name, forestCircle.drawn[0]->name);
+    EXPECT_NE(waterRect.drawn[0]->name, waterCircle.drawn[0]->name);
 }
 
 }  // namespace

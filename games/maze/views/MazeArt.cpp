@@ -1,0 +1,140 @@
+#include "games/maze/views/MazeArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace td::MazeArt {
+
+namespace {
+
+constexpr int Samples = 3;  // per side, for soft edges
+
+// shade(x, y) in texel units, top-left origin; samples are averaged into each texel.
+std::shared_ptr<Sprite> Draw(int w, int h, std::string name, const std::function<Color(float, float)>& shade,
+                             float pixelsPerUnit = 100) {
+    auto texture = std::make_shared<PixelTexture>(w, h);
+    auto& pixels = texture->Pixels();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float r = 0, g = 0, b = 0, a = 0;
+            Color centre = shade(x + 0.5f, y + 0.5f);
+            for (int sy = 0; sy < Samples; ++sy)
+                for (int sx = 0; sx < Samples; ++sx) {
+                    Color c = shade(x + (sx + 0.5f) / Samples, y + (sy + 0.5f) / Samples);
+                    r += c.r * c.a;
+                    g += c.g * c.a;
+                    b += c.b * c.a;
+                    a += c.a;
+                }
+            // Un-premultiplied, so a stretched soft edge keeps its colour instead of going dark.
+            if (a <= 0) r = centre.r, g = centre.g, b = centre.b;
+            float inv = a > 0 ? 1 / a : 1;
+            auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+            size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            pixels[i] = byte(r * inv);
+            pixels[i + 1] = byte(g * inv);
+            pixels[i + 2] = byte(b * inv);
+            pixels[i + 3] = byte(a / (Samples * Samples));
+        }
+    texture->MarkDirty();
+    return Sprite::FromTexture(texture, std::move(name), pixelsPerUnit);
+}
+
+float Segment(float px, float py, float ax, float ay, float bx, float by) {
+    float dx = bx - ax, dy = by - ay;
+    float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+float RoundedBoxDistance(float px, float py, float cx, float cy, float hw, float hh, float radius) {
+    float qx = std::abs(px - cx) - (hw - radius), qy = std::abs(py - cy) - (hh - radius);
+    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+const Color Clear{1, 1, 1, 0};
+
+}  // namespace
+
+Color Lighter(Color c, float amount) {
+    return {Lerp(c.r, 1, amount), Lerp(c.g, 1, amount), Lerp(c.b, 1, amount), c.a};
+}
+Color Darker(Color c, float amount) { return {c.r * (1 - amount), c.g * (1 - amount), c.b * (1 - amount), c.a}; }
+
+std::shared_ptr<Sprite> White() {
+    static auto sprite = Draw(4, 4, "maze_white", [](float, float) { return Color::White(); }, 4);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Disc() {
+    static auto sprite = Draw(64, 64, "maze_disc", [](float x, float y) {
+        return std::hypot(x - 32, y - 32) <= 31 ? Color::White() : Clear;
+    }, 64);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> VerticalGradient(Color top, Color bottom) {
+    auto texture = std::make_shared<PixelTexture>(2, 64);
+    auto& pixels = texture->Pixels();
+    for (int y = 0; y < 64; ++y) {
+        float t = y / 63.0f;
+        Color c{Lerp(top.r, bottom.r, t), Lerp(top.g, bottom.g, t), Lerp(top.b, bottom.b, t), 1};
+        for (int x = 0; x < 2; ++x) {
+            size_t i = (static_cast<size_t>(y) * 2 + x) * 4;
+            pixels[i] = static_cast<std::uint8_t>(std::lround(c.r * 255));
+            pixels[i + 1] = static_cast<std::uint8_t>(std::lround(c.g * 255));
+            pixels[i + 2] = static_cast<std::uint8_t>(std::lround(c.b * 255));
+            pixels[i + 3] = 255;
+        }
+    }
+    texture->MarkDirty();
+    return Sprite::FromTexture(texture, "maze_gradient", 2);
+}
+
+std::shared_ptr<Sprite> Basket() {
+    static auto sprite = Draw(160, 112, "maze_basket", [](float x, float y) {
+        const Color wicker{0.80f, 0.55f, 0.26f, 1}, dark{0.55f, 0.34f, 0.14f, 1}, rim{0.66f, 0.42f, 0.18f, 1};
+        // The rim across the top, then a body that narrows towards the bottom.
+        if (y >= 14 && y <= 30 && x >= 6 && x <= 154) return RoundedBoxDistance(x, y, 80, 22, 74, 8, 8) <= 0 ? rim : Clear;
+        if (y < 30 || y > 108) return Clear;
+        float t = (y - 30) / 78.0f;
+        float half = Lerp(68, 50, t);
+        if (std::abs(x - 80) > half) return Clear;
+        bool band = static_cast<int>((y - 30) / 13) % 2 == 0;
+        bool weave = static_cast<int>((x - 80 + half + (band ? 0 : 9)) / 18) % 2 == 0;
+        return weave ? wicker : dark;
+    });
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Home() {
+    static auto sprite = Draw(96, 96, "maze_home", [](float x, float y) {
+        // Roof as two thick strokes, walls as a box with a door cut out.
+        float roof = std::min(Segment(x, y, 14, 48, 48, 16), Segment(x, y, 48, 16, 82, 48));
+        bool walls = x >= 24 && x <= 72 && y >= 44 && y <= 84;
+        bool door = x >= 41 && x <= 55 && y >= 60 && y <= 84;
+        return roof <= 7 || (walls && !door) ? Color::White() : Clear;
+    });
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Tick() {
+    static auto sprite = Draw(96, 96, "maze_tick", [](float x, float y) {
+        float d = std::min(Segment(x, y, 18, 50, 40, 72), Segment(x, y, 40, 72, 80, 26));
+        return d <= 9 ? Color::White() : Clear;
+    });
+    return sprite;
+}
+
+std::shared_ptr<Sprite> RoundedCard() {
+    static auto sprite = Draw(128, 128, "maze_card", [](float x, float y) {
+        return RoundedBoxDistance(x, y, 64, 64, 63, 63, 24) <= 0 ? Color::White() : Clear;
+    });
+    return sprite;
+}
+
+}  // namespace td::MazeArt
