@@ -52,15 +52,15 @@ std::shared_ptr<AudioClip> ToClip(const std::string& name, const std::uint8_t* d
 }
 
 std::shared_ptr<AudioClip> DecodeWav(std::span<const std::uint8_t> bytes, const std::string& name) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &spec, &data,
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, &format, &data,
                         &length)) {
         Log::Warning("Sound '{}' is not a readable WAV: {}", name, SDL_GetError());
         return nullptr;
     }
-    auto clip = ToClip(name, data, length, spec.format, spec.channels, spec.freq);
+    auto clip = ToClip(name, data, length, format.format, format.channels, format.freq);
     SDL_FreeWAV(data);
     return clip;
 }

@@ -7,45 +7,15 @@
 #include <iterator>
 #include <string>
 
+#include "engine/scene/ProceduralArt.h"
+
 namespace td::MenuArt {
 
 namespace {
 
-constexpr int Samples = 4;  // per side, for soft edges
 
-// coverage(x, y) in texel units, 0..1; the texture gets colour rgb with alpha = coverage * a.
 std::shared_ptr<Sprite> Draw(int w, int h, std::string name, const std::function<Color(float, float)>& shade) {
-    auto texture = std::make_shared<PixelTexture>(w, h);
-    auto& pixels = texture->Pixels();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            Color centre = shade(x + 0.5f, y + 0.5f);
-            for (int sy = 0; sy < Samples; ++sy)
-                for (int sx = 0; sx < Samples; ++sx) {
-                    Color c = shade(x + (sx + 0.5f) / Samples, y + (sy + 0.5f) / Samples);
-                    r += c.r * c.a;
-                    g += c.g * c.a;
-                    b += c.b * c.a;
-                    a += c.a;
-                }
-            const float n = Samples * Samples;
-            // Un-premultiply so stretched edges keep their colour instead of fading to black.
-            if (a <= 0) {
-                r = centre.r;
-                g = centre.g;
-                b = centre.b;
-            }
-            float inv = a > 0 ? 1 / a : 1;
-            auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-            size_t i = (static_cast<size_t>(y) * w + x) * 4;
-            pixels[i] = byte(r * inv);
-            pixels[i + 1] = byte(g * inv);
-            pixels[i + 2] = byte(b * inv);
-            pixels[i + 3] = byte(a / n);
-        }
-    texture->MarkDirty();
-    return Sprite::FromTexture(texture, std::move(name));
+    return DrawProceduralSprite(w, h, std::move(name), shade, 4);
 }
 
 float DistanceToSegment(float px, float py, float ax, float ay, float bx, float by) {

@@ -6,41 +6,16 @@
 #include <functional>
 #include <string>
 
+#include "engine/scene/ProceduralArt.h"
+
 namespace td::MazeArt {
 
 namespace {
 
-constexpr int Samples = 3;  // per side, for soft edges
 
-// shade(x, y) in texel units, top-left origin; samples are averaged into each texel.
 std::shared_ptr<Sprite> Draw(int w, int h, std::string name, const std::function<Color(float, float)>& shade,
                              float pixelsPerUnit = 100) {
-    auto texture = std::make_shared<PixelTexture>(w, h);
-    auto& pixels = texture->Pixels();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float r = 0, g = 0, b = 0, a = 0;
-            Color centre = shade(x + 0.5f, y + 0.5f);
-            for (int sy = 0; sy < Samples; ++sy)
-                for (int sx = 0; sx < Samples; ++sx) {
-                    Color c = shade(x + (sx + 0.5f) / Samples, y + (sy + 0.5f) / Samples);
-                    r += c.r * c.a;
-                    g += c.g * c.a;
-                    b += c.b * c.a;
-                    a += c.a;
-                }
-            // Un-premultiplied, so a stretched soft edge keeps its colour instead of going dark.
-            if (a <= 0) r = centre.r, g = centre.g, b = centre.b;
-            float inv = a > 0 ? 1 / a : 1;
-            auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-            size_t i = (static_cast<size_t>(y) * w + x) * 4;
-            pixels[i] = byte(r * inv);
-            pixels[i + 1] = byte(g * inv);
-            pixels[i + 2] = byte(b * inv);
-            pixels[i + 3] = byte(a / (Samples * Samples));
-        }
-    texture->MarkDirty();
-    return Sprite::FromTexture(texture, std::move(name), pixelsPerUnit);
+    return DrawProceduralSprite(w, h, std::move(name), shade, 3, pixelsPerUnit);
 }
 
 float Segment(float px, float py, float ax, float ay, float bx, float by) {
@@ -78,21 +53,7 @@ std::shared_ptr<Sprite> Disc() {
 }
 
 std::shared_ptr<Sprite> VerticalGradient(Color top, Color bottom) {
-    auto texture = std::make_shared<PixelTexture>(2, 64);
-    auto& pixels = texture->Pixels();
-    for (int y = 0; y < 64; ++y) {
-        float t = y / 63.0f;
-        Color c{Lerp(top.r, bottom.r, t), Lerp(top.g, bottom.g, t), Lerp(top.b, bottom.b, t), 1};
-        for (int x = 0; x < 2; ++x) {
-            size_t i = (static_cast<size_t>(y) * 2 + x) * 4;
-            pixels[i] = static_cast<std::uint8_t>(std::lround(c.r * 255));
-            pixels[i + 1] = static_cast<std::uint8_t>(std::lround(c.g * 255));
-            pixels[i + 2] = static_cast<std::uint8_t>(std::lround(c.b * 255));
-            pixels[i + 3] = 255;
-        }
-    }
-    texture->MarkDirty();
-    return Sprite::FromTexture(texture, "maze_gradient", 2);
+    return VerticalGradientSprite(top, bottom, "maze_gradient");
 }
 
 std::shared_ptr<Sprite> Basket() {
