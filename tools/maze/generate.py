@@ -55,16 +55,17 @@ THEMES = {
         "backgroundColors": ["#BDE6F4", "#A9DCEF", "#CBEEF6", "#B5E3E6"],
         "wallColor": "#2F6E9B",
         "sparks": "#FFF3A6",
-        # (picture, size in world units); no seaweed, shells or stones exist yet.
-        "decorations": [("food_5", 1.1), ("food_6", 0.9), ("food_12", 1.1), ("food_5", 0.8)],
+        # (picture, size in world units); seaweed twice so the floor reads as sea bed.
+        "decorations": [("deco_seaweed", 1.3), ("deco_coral", 1.1), ("deco_shell", 0.8), ("deco_stone", 0.9),
+                        ("deco_starfish", 0.8), ("deco_seaweed", 1.0)],
     },
     "Forest": {
         "backgroundColors": ["#DDF1C9", "#CDE8B4", "#E6F3D3", "#D3EBBE"],
         "wallColor": "#7A5230",
         "sparks": "#FFD23F",
-        # no single tree, flower or mushroom exists yet: the forest scene, fern and leaves stand in.
-        "decorations": [("h2", 1.6), ("food_4", 1.1), ("food_1", 1.0), ("forest_char_owl", 1.0),
-                        ("forest_char_hedgehog", 0.9), ("food_4", 0.9)],
+        # one hedgehog among the plants; more animals would look like characters to chase.
+        "decorations": [("deco_tree", 1.5), ("deco_pine", 1.4), ("deco_bush", 1.0), ("deco_flower", 0.8),
+                        ("deco_tulip", 0.8), ("deco_mushroom", 0.9), ("forest_char_hedgehog", 0.9)],
     },
 }
 
