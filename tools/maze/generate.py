@@ -441,6 +441,9 @@ def decorations(theme, maze, rng):
             continue
         if any(math.dist((x, y), p["at"]) < (size + p["size"]) / 2 for p in placed):
             continue
+        # The top-left corner holds the home button on every screen shape.
+        if x - size / 2 < -SCREEN_HALF_W + 2.2 and y + size / 2 > SCREEN_HALF_H - 2.2:
+            continue
         placed.append({"key": key, "size": size, "at": (x, y)})
     out = []
     for k, p in enumerate(placed):
