@@ -53,8 +53,8 @@ EngineHost::EngineHost(AppOptions options) : _options(std::move(options)) {
 }
 
 EngineHost::~EngineHost() {
-    _root.~Node();  // the scene goes before the renderer and window it draws with
-    new (&_root) Node("Scene");
+    // The scene goes before the renderer and window it draws with.
+    while (_root.ChildCount() > 0) _root.Child(0).DetachFromParent();
     _renderer.reset();
     if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
     if (_window) SDL_DestroyWindow(_window);
