@@ -58,8 +58,7 @@ struct BusyScene {
         }
     }
     ~BusyScene() {
-        root.~Node();
-        new (&root) Node();
+        while (root.ChildCount() > 0) root.Child(0).DetachFromParent();  // before the renderer
         renderer.reset();
         SDL_DestroyRenderer(sdl);
         SDL_DestroyWindow(window);
