@@ -125,6 +125,17 @@ void LayoutCanvases(Node& root, Vec2 screenSize) {
     });
 }
 
+RectTransform& UiRect(Node& node) {
+    if (auto* rt = node.GetComponent<RectTransform>()) return *rt;
+    return node.AddComponent<RectTransform>();
+}
+
+Node& CreateStretchedChild(Node& parent, std::string name) {
+    auto& node = parent.CreateChild(std::move(name));
+    UiRect(node).StretchToParent();
+    return node;
+}
+
 float GroupAlpha(const Node& node) {
     float alpha = 1;
     for (const Node* n = &node; n; n = n->Parent())

@@ -139,6 +139,11 @@ public:
     float aspectRatio = 1;  // width / height
 };
 
+// The node's RectTransform, added if it has none.
+RectTransform& UiRect(Node& node);
+// A new child that fills its parent.
+Node& CreateStretchedChild(Node& parent, std::string name);
+
 // Lays out every RectTransform under each canvas for the screen size.
 void LayoutCanvases(Node& root, Vec2 screenSize);
 // Effective alpha of the canvas groups above and at a node.

@@ -138,16 +138,9 @@ Art SetArt(std::string_view setId) {
     return {};
 }
 
-RectTransform& Ui(Node& node) {
-    if (auto* rt = node.GetComponent<RectTransform>()) return *rt;
-    return node.AddComponent<RectTransform>();
-}
+RectTransform& Ui(Node& node) { return UiRect(node); }
 
-Node& Stretched(Node& parent, std::string name) {
-    auto& node = parent.CreateChild(std::move(name));
-    Ui(node).StretchToParent();
-    return node;
-}
+Node& Stretched(Node& parent, std::string name) { return CreateStretchedChild(parent, std::move(name)); }
 
 Node& Boxed(Node& parent, std::string name, Vec2 min, Vec2 max) {
     auto& node = parent.CreateChild(std::move(name));

@@ -6,16 +6,9 @@ namespace td {
 
 namespace {
 
-RectTransform& Ui(Node& node) {
-    if (auto* rt = node.GetComponent<RectTransform>()) return *rt;
-    return node.AddComponent<RectTransform>();
-}
+RectTransform& Ui(Node& node) { return UiRect(node); }
 
-Node& Stretched(Node& parent, std::string name) {
-    auto& node = parent.CreateChild(std::move(name));
-    Ui(node).StretchToParent();
-    return node;
-}
+Node& Stretched(Node& parent, std::string name) { return CreateStretchedChild(parent, std::move(name)); }
 
 Node& Boxed(Node& parent, std::string name, Vec2 anchor, Vec2 size, Vec2 offset = {}, Vec2 pivot = {0.5f, 0.5f}) {
     auto& node = parent.CreateChild(std::move(name));
