@@ -1,0 +1,101 @@
+#include "games/memory/views/MemoryRoundPresenter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "games/memory/MemoryMenu.h"
+
+namespace td {
+
+void Train::Init(Tweener& tweener) {
+    _tweener = &tweener;
+    _binding = IsMoving.Subscribe([this](bool moving) { SetMoving(moving); });
+}
+
+void Train::SetMoving(bool moving) {
+    _bob.Kill();
+    auto* rt = GetNode().GetComponent<RectTransform>();
+    if (!rt) return;
+    if (!moving) {
+        rt->anchoredPosition.y = _restY;
+        return;
+    }
+    _restY = rt->anchoredPosition.y;
+    const float rest = _restY;
+    _bob = _tweener->FromTo(rest, rest - 6.0f, 0.2f, [rt](float y) { rt->anchoredPosition.y = y; })
+               .SetLoops(-1, LoopType::Yoyo)
+               .SetLink(GetNode().Lifetime());
+}
+
+void MemoryRoundPresenter::Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener, Parts parts,
+                                Speak speak) {
+    TD_ASSERT(parts.cardsHolder && parts.grid, "give the presenter the card holder and its grid");
+    _tweener = &tweener;
+    _parts = std::move(parts);
+    _speak = std::move(speak);
+    _rounds = rounds.Subscribe([this](const MemoryRoundPtr& round) {
+        if (round) Build(round);
+    });
+}
+
+void MemoryRoundPresenter::Build(const MemoryRoundPtr& round) {
+    _disposable.Clear();
+    _rideIn.Kill();
+
+    std::weak_ptr<MemoryRound> weak = round;
+    _disposable += round->CurrentState().Subscribe([this, weak](MemoryRound::State state) {
+        auto r = weak.lock();
+        if (!r || state != MemoryRound::State::HidingOpenedCards) return;
+        const std::string text = SpeechKey(r->LastResolvedElementId());
+        Log::Info("Memory says " + text);
+        if (_speak) _speak(text);
+    });
+
+    const auto& cards = round->Cards();
+    if (cards.size() > _parts.cards.size()) {
+        Log::Error("Memory board has more cards than card places; extra cards are not shown");
+    }
+    FitGrid(round->GameSize(), cards.size());
+    for (size_t i = 0; i < _parts.cards.size(); ++i) {
+        const bool shown = i < cards.size();
+        _parts.cards[i]->GetNode().SetActive(shown);
+        if (shown) _parts.cards[i]->SetCard(cards[i]);
+    }
+
+    // From just beyond the right edge to the centre.
+    const float x = (1 + RideInMargin) * ScreenWidth();
+    RectTransform* holder = _parts.cardsHolder;
+    holder->anchoredPosition = {x, 0};
+    if (_parts.train) _parts.train->IsMoving.Set(true);
+    Train* train = _parts.train;
+    auto move = [holder](Vec2 p) { holder->anchoredPosition = p; };
+    _rideIn = _tweener->FromTo(Vec2{x, 0}, Vec2{0, 0}, RideInSeconds, move)
+                  .SetLink(GetNode().Lifetime())
+                  .OnComplete([weak, train] {
+                      if (auto r = weak.lock()) r->SendEvent(MemoryRound::Event::LevelIsReady);
+                      if (train) train->IsMoving.Set(false);
+                  });
+}
+
+void MemoryRoundPresenter::FitGrid(MemoryGameSize size, size_t cardCount) {
+    const MemoryGameSetting* setting = MemoryGameSettings::Default().Find(size);
+    const int rows = std::max(1, setting ? setting->rowCount : 1);
+    const int columns = std::max(1, static_cast<int>((cardCount + rows - 1) / static_cast<size_t>(rows)));
+    const Vec2 area = _parts.cardsHolder->sizeDelta;
+    const float w = (area.x - CardSpacing * static_cast<float>(columns - 1)) / static_cast<float>(columns);
+    const float h = (area.y - CardSpacing * static_cast<float>(rows - 1)) / static_cast<float>(rows);
+    const float side = std::max(1.0f, std::min(w, h));
+    _parts.grid->columns = columns;
+    _parts.grid->spacing = {CardSpacing, CardSpacing};
+    _parts.grid->cellSize = {side, side};
+}
+
+float MemoryRoundPresenter::ScreenWidth() const {
+    const Canvas* canvas = CanvasOf(GetNode());
+    if (!canvas) return 1280;
+    return canvas->size.x > 0 ? canvas->size.x : canvas->referenceResolution.x;
+}
+
+}  // namespace td

@@ -1,0 +1,67 @@
+#pragma once
+// Builds each board the memory game publishes: fits the card grid to the card count, hands card i to
+// view i, rides the board in behind the little train and then tells the round the level is ready.
+// A matched pair's name is said through the injected speech function.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/ObservableValue.h"
+#include "engine/scene/Ui.h"
+#include "engine/tween/Tweener.h"
+#include "games/memory/MemoryRound.h"
+#include "games/memory/views/CardPresenter.h"
+
+namespace td {
+
+// The engine pulling the cards in; it bobs while IsMoving is true.
+class Train final : public Component {
+public:
+    void Init(Tweener& tweener);
+    ObservableValue<bool> IsMoving{false};
+
+private:
+    void SetMoving(bool moving);
+
+    Tweener* _tweener = nullptr;
+    Tween _bob;
+    float _restY = 0;
+    Subscription _binding;
+};
+
+class MemoryRoundPresenter final : public Component {
+public:
+    static constexpr float RideInSeconds = 5.0f;
+    // Left at the holder's edge beyond the screen's width before the ride-in, as a fraction of it.
+    static constexpr float RideInMargin = 0.1f;
+    static constexpr float CardSpacing = 16.0f;
+
+    using Speak = std::function<void(const std::string&)>;
+
+    struct Parts {
+        RectTransform* cardsHolder = nullptr;  // fixed size; its anchored position rides in
+        GridLayoutGroup* grid = nullptr;       // parent of the card views
+        std::vector<CardPresenter*> cards;     // at least as many as the largest board has cards
+        Train* train = nullptr;
+    };
+
+    // Binds to `rounds` for the life of the component; tweener must outlive it.
+    void Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener, Parts parts, Speak speak);
+
+    // The speech key said for a matched pair.
+    static std::string SpeechKey(const std::string& elementId) { return "speech_" + elementId; }
+
+private:
+    void Build(const MemoryRoundPtr& round);
+    void FitGrid(MemoryGameSize size, size_t cardCount);
+    float ScreenWidth() const;
+
+    Tweener* _tweener = nullptr;
+    Parts _parts;
+    Speak _speak;
+    Tween _rideIn;
+    Subscription _rounds;
+    Subscriptions _disposable;
+};
+
+}  // namespace td
