@@ -130,6 +130,14 @@ RectTransform& UiRect(Node& node) {
     return node.AddComponent<RectTransform>();
 }
 
+Image& AddImage(Node& node, std::shared_ptr<Sprite> sprite, Color color, bool raycastTarget) {
+    auto& image = node.AddComponent<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    image.raycastTarget = raycastTarget;
+    return image;
+}
+
 Node& CreateStretchedChild(Node& parent, std::string name) {
     auto& node = parent.CreateChild(std::move(name));
     UiRect(node).StretchToParent();

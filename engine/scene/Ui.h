@@ -141,6 +141,8 @@ public:
 
 // The node's RectTransform, added if it has none.
 RectTransform& UiRect(Node& node);
+// An Image on the node with its picture (or none, for a plain colour) and colour.
+Image& AddImage(Node& node, std::shared_ptr<Sprite> sprite, Color color, bool raycastTarget);
 // A new child that fills its parent.
 Node& CreateStretchedChild(Node& parent, std::string name);
 

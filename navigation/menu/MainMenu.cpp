@@ -151,14 +151,6 @@ Node& Boxed(Node& parent, std::string name, Vec2 min, Vec2 max) {
     return node;
 }
 
-Image& AddImage(Node& node, std::shared_ptr<Sprite> sprite, Color color, bool raycast) {
-    auto& image = node.AddComponent<Image>();
-    image.sprite = std::move(sprite);
-    image.color = color;
-    image.raycastTarget = raycast;
-    return image;
-}
-
 void AddPicture(Node& parent, const MainMenuDeps& deps, const PictureSpot& spot) {
     auto& node = Boxed(parent, std::string("Picture.") + spot.key, {spot.box.x, spot.box.y},
                        {spot.box.x + spot.box.w, spot.box.y + spot.box.h});

@@ -20,14 +20,6 @@ Node& Boxed(Node& parent, std::string name, Vec2 anchor, Vec2 size, Vec2 offset 
     return node;
 }
 
-Image& AddImage(Node& node, std::shared_ptr<Sprite> sprite, Color color, bool raycast) {
-    auto& image = node.AddComponent<Image>();
-    image.sprite = std::move(sprite);
-    image.color = color;
-    image.raycastTarget = raycast;
-    return image;
-}
-
 const Color ButtonOrange{0.98f, 0.62f, 0.2f, 1};
 const Color ButtonGreen{0.3f, 0.75f, 0.35f, 1};
 const Color CounterBlue{0.18f, 0.42f, 0.78f, 1};
