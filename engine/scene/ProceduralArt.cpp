@@ -52,4 +52,60 @@ std::shared_ptr<Sprite> VerticalGradientSprite(Color top, Color bottom, std::str
     }, 1);
 }
 
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
+    float dx = bx - ax, dy = by - ay;
+    float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
+    return std::sqrt(ex * ex + ey * ey);
+}
+
+float RoundedBoxDistance(float px, float py, float cx, float cy, float halfWidth, float halfHeight, float radius) {
+    float qx = std::abs(px - cx) - (halfWidth - radius), qy = std::abs(py - cy) - (halfHeight - radius);
+    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+namespace {
+const Color Clear{1, 1, 1, 0};
+}  // namespace
+
+std::shared_ptr<Sprite> RoundedCardSprite() {
+    static auto sprite = DrawProceduralSprite(128, 128, "ui_card", [](float x, float y) {
+        return RoundedBoxDistance(x, y, 64, 64, 63, 63, 24) <= 0 ? Color::White() : Clear;
+    }, 3);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> HomeIconSprite() {
+    static auto sprite = DrawProceduralSprite(96, 96, "ui_home", [](float x, float y) {
+        // Roof as two thick strokes, walls as a box with a door cut out.
+        float roof = std::min(SegmentDistance(x, y, 14, 48, 48, 16), SegmentDistance(x, y, 48, 16, 82, 48));
+        bool walls = x >= 24 && x <= 72 && y >= 44 && y <= 84;
+        bool door = x >= 41 && x <= 55 && y >= 60 && y <= 84;
+        return roof <= 7 || (walls && !door) ? Color::White() : Clear;
+    }, 3);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> DiscSprite() {
+    static auto sprite = DrawProceduralSprite(64, 64, "ui_disc", [](float x, float y) {
+        return std::hypot(x - 32, y - 32) <= 31 ? Color::White() : Clear;
+    }, 3, 64);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> StarSprite() {
+    static auto sprite = DrawProceduralSprite(96, 96, "ui_star", [](float x, float y) {
+        // Inside when the point's radius is below the star's outline at its angle.
+        float dx = x - 48, dy = y - 50;
+        float r = std::hypot(dx, dy);
+        float a = std::atan2(dx, -dy);
+        constexpr float sector = 2 * 3.14159265f / 5;
+        float t = std::abs(std::remainder(a, sector)) / (sector / 2);  // 0 at a point, 1 between
+        float edge = Lerp(44.0f, 19.0f, t);
+        return r <= edge ? Color::White() : Clear;
+    }, 3);
+    return sprite;
+}
+
 }  // namespace td

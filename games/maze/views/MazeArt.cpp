@@ -19,16 +19,7 @@ std::shared_ptr<Sprite> Draw(int w, int h, std::string name, const std::function
 }
 
 float Segment(float px, float py, float ax, float ay, float bx, float by) {
-    float dx = bx - ax, dy = by - ay;
-    float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    float ex = px - (ax + t * dx), ey = py - (ay + t * dy);
-    return std::sqrt(ex * ex + ey * ey);
-}
-
-float RoundedBoxDistance(float px, float py, float cx, float cy, float hw, float hh, float radius) {
-    float qx = std::abs(px - cx) - (hw - radius), qy = std::abs(py - cy) - (hh - radius);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+    return SegmentDistance(px, py, ax, ay, bx, by);
 }
 
 const Color Clear{1, 1, 1, 0};
@@ -45,12 +36,7 @@ std::shared_ptr<Sprite> White() {
     return sprite;
 }
 
-std::shared_ptr<Sprite> Disc() {
-    static auto sprite = Draw(64, 64, "maze_disc", [](float x, float y) {
-        return std::hypot(x - 32, y - 32) <= 31 ? Color::White() : Clear;
-    }, 64);
-    return sprite;
-}
+std::shared_ptr<Sprite> Disc() { return DiscSprite(); }
 
 std::shared_ptr<Sprite> VerticalGradient(Color top, Color bottom) {
     return VerticalGradientSprite(top, bottom, "maze_gradient");
@@ -72,16 +58,7 @@ std::shared_ptr<Sprite> Basket() {
     return sprite;
 }
 
-std::shared_ptr<Sprite> Home() {
-    static auto sprite = Draw(96, 96, "maze_home", [](float x, float y) {
-        // Roof as two thick strokes, walls as a box with a door cut out.
-        float roof = std::min(Segment(x, y, 14, 48, 48, 16), Segment(x, y, 48, 16, 82, 48));
-        bool walls = x >= 24 && x <= 72 && y >= 44 && y <= 84;
-        bool door = x >= 41 && x <= 55 && y >= 60 && y <= 84;
-        return roof <= 7 || (walls && !door) ? Color::White() : Clear;
-    });
-    return sprite;
-}
+std::shared_ptr<Sprite> Home() { return HomeIconSprite(); }
 
 std::shared_ptr<Sprite> Tick() {
     static auto sprite = Draw(96, 96, "maze_tick", [](float x, float y) {
@@ -91,11 +68,6 @@ std::shared_ptr<Sprite> Tick() {
     return sprite;
 }
 
-std::shared_ptr<Sprite> RoundedCard() {
-    static auto sprite = Draw(128, 128, "maze_card", [](float x, float y) {
-        return RoundedBoxDistance(x, y, 64, 64, 63, 63, 24) <= 0 ? Color::White() : Clear;
-    });
-    return sprite;
-}
+std::shared_ptr<Sprite> RoundedCard() { return RoundedCardSprite(); }
 
 }  // namespace td::MazeArt

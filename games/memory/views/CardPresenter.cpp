@@ -6,12 +6,13 @@
 namespace td {
 
 void CardPresenter::Init(IAssetLoader<Sprite>& sprites, ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener,
-                         Node& cover, Image& face) {
+                         Node& cover, Image& face, Image* picture) {
     _sprites = &sprites;
     _rounds = std::move(rounds);
     _tweener = &tweener;
     _cover = &cover;
     _face = &face;
+    _picture = picture ? picture : &face;
     auto* handler = GetNode().GetComponent<PointerHandler>();
     if (!handler) handler = &GetNode().AddComponent<PointerHandler>();
     handler->onClick = [this](const PointerEventData&) { Press(); };
@@ -25,7 +26,10 @@ void CardPresenter::SetCard(CardPtr card) {
     if (!_card) return;
 
     _disposable += _card->IsFound.Subscribe(
-        [this](bool found) { _face->color = found ? FoundTint : Color::White(); });
+        [this](bool found) {
+            _face->color = found ? FoundTint : Color::White();
+            _picture->color = _face->color;
+        });
 
     const std::string id = _card->ID();
     std::weak_ptr<Card> weakCard = _card;
@@ -38,8 +42,8 @@ void CardPresenter::SetCard(CardPtr card) {
             Log::Warning("Memory card picture missing: " + id);
             return;
         }
-        _face->sprite = s;
-        _face->preserveAspect = true;
+        _picture->sprite = s;
+        _picture->preserveAspect = true;
         card->IsContentLoaded.Set(true);
     });
 
@@ -67,6 +71,7 @@ void CardPresenter::ShowAtOnce(bool opened) {
 }
 
 void CardPresenter::Turn(bool opened) {
+    if (_turnSound && _card && _card->IsAudioEnabled) _turnSound();
     Node* toShow = opened ? &Face() : _cover;
     Node* toHide = opened ? _cover : &Face();
     // Two turns overlap on a wrong pair; the newer one takes over so they never fight over one scale.

@@ -3,8 +3,10 @@
 // greys it once found and hands taps on unfound cards to the current round.
 //
 //   card node (RectTransform, PointerHandler, CardPresenter)
-//     Cover   Image: the card's back
-//     Face    Image: the picture
+//     Cover      Image: the card's back
+//     Face       Image: the card's front
+//       Picture  Image: the picture (or the picture on Face itself)
+#include <functional>
 #include <memory>
 
 #include "content/AssetLoader.h"
@@ -22,9 +24,12 @@ public:
     static constexpr float HalfTurn = 0.5f;
     static constexpr Color FoundTint{0.5f, 0.5f, 0.5f, 1};
 
-    // cover and face are children of this node; the loader, rounds source and tweener must outlive it.
+    // cover and face are children of this node; the picture is face itself or under it. The loader,
+    // rounds source and tweener must outlive the component.
     void Init(IAssetLoader<Sprite>& sprites, ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener, Node& cover,
-              Image& face);
+              Image& face, Image* picture = nullptr);
+    // Called at each turn of a card whose sound is on.
+    void SetTurnSound(std::function<void()> play) { _turnSound = std::move(play); }
     // Binds the view to a card; null unbinds.
     void SetCard(CardPtr card);
     const CardPtr& GetCard() const { return _card; }
@@ -44,6 +49,8 @@ private:
     Tweener* _tweener = nullptr;
     Node* _cover = nullptr;
     Image* _face = nullptr;
+    Image* _picture = nullptr;
+    std::function<void()> _turnSound;
     CardPtr _card;
     Tween _turn;
     Subscriptions _disposable;

@@ -1,26 +1,35 @@
 #include "games/memory/views/MemoryGameResults.h"
 
+#include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "engine/scene/ProceduralArt.h"
 
 namespace td {
 
 namespace {
-constexpr Color StarColors[] = {
-    {1.0f, 0.84f, 0.2f, 1}, {1.0f, 0.55f, 0.7f, 1}, {0.5f, 0.8f, 1.0f, 1}, {0.6f, 0.9f, 0.5f, 1},
-};
+constexpr const char* BalloonKeys[] = {"balloon_red", "balloon_yellow", "balloon_blue", "balloon_green"};
+constexpr Color DiscColors[] = {{0.95f, 0.3f, 0.3f, 1}, {1.0f, 0.84f, 0.2f, 1}, {0.4f, 0.65f, 1.0f, 1},
+                                {0.45f, 0.85f, 0.4f, 1}};
+constexpr Vec2 BalloonSize{120, 150};
 }  // namespace
 
-void MemoryGameResults::Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener, Node& place) {
+void MemoryGameResults::Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener, Node& place,
+                             const IAssetLoader<Sprite>* sprites, PlayCue playCue) {
     _tweener = &tweener;
     _place = &place;
+    _sprites = sprites;
+    _playCue = std::move(playCue);
     _rounds = rounds.Subscribe([this](const MemoryRoundPtr& round) {
         if (!round) return;
         _states = {};
         std::weak_ptr<MemoryRound> weak = round;
         auto done = std::make_shared<bool>(false);
         _states = round->CurrentState().Subscribe([this, weak, done](MemoryRound::State state) {
-            if (state == MemoryRound::State::Terminated) *done = true;
+            if (state == MemoryRound::State::Terminated) {
+                *done = true;
+                ClearBalloons();  // leaving in the middle of the cheer takes it along
+            }
             if (*done || state != MemoryRound::State::ShowingResults) return;
             *done = true;  // once per round
             Celebrate(weak);
@@ -28,44 +37,77 @@ void MemoryGameResults::Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener&
     });
 }
 
-size_t MemoryGameResults::StarsShown() const { return _stars.size(); }
+size_t MemoryGameResults::BalloonsShown() const { return _balloons.size(); }
 
 void MemoryGameResults::Celebrate(const std::weak_ptr<MemoryRound>& round) {
-    ClearStars();
-    const float pi = std::numbers::pi_v<float>;
-    for (int i = 0; i < StarCount; ++i) {
-        Node& star = _place->CreateChild("Star" + std::to_string(i));
-        auto& rt = star.AddComponent<RectTransform>();
-        const float angle = 2 * pi * static_cast<float>(i) / StarCount;
-        rt.anchoredPosition = {260 * std::cos(angle), 180 * std::sin(angle)};
-        rt.sizeDelta = {90, 90};
-        auto& image = star.AddComponent<Image>();
-        image.color = StarColors[i % std::size(StarColors)];
-        image.raycastTarget = false;  // the cheer never blocks a tap
-        star.SetLocalRotation(45);
-        star.SetLocalScale({0, 0});
-        Node* node = &star;
-        // Each star pops in a little after the one before.
-        _tweener->FromTo(0.0f, 1.0f, 0.3f, [node](float s) { node->SetLocalScale({s, s}); })
-            .SetDelay(0.12f * static_cast<float>(i))
-            .SetLink(star.Lifetime())
-            .OnComplete([this, node] {
-                _tweener->Punch([node] { return node->LocalScale(); }, [node](Vec2 s) { node->SetLocalScale(s); },
-                                {0.35f, 0.35f}, 0.8f, 6)
-                    .SetLink(node->Lifetime());
-            });
-        _stars.push_back(&star);
+    ClearBalloons();
+    const Canvas* canvas = CanvasOf(*_place);
+    const Vec2 screen = canvas && canvas->size.x > 0 ? canvas->size : Vec2{1280, 800};
+    for (int i = 0; i < BalloonCount; ++i) {
+        Node& balloon = _place->CreateChild("Balloon" + std::to_string(i));
+        auto& rt = balloon.AddComponent<RectTransform>();
+        rt.anchorMin = rt.anchorMax = {0.5f, 1.0f};  // bottom centre; y grows downwards
+        // Spread across the width, in a slightly shuffled order so they do not rise as a wall.
+        const float slot = static_cast<float>((i * 4) % BalloonCount) + 0.5f;
+        const float x = (slot / BalloonCount - 0.5f) * screen.x * 0.9f;
+        rt.anchoredPosition = {x, BalloonSize.y};
+        rt.sizeDelta = BalloonSize;
+        auto& image = balloon.AddComponent<Image>();
+        image.preserveAspect = true;
+        image.raycastTarget = true;
+        if (_sprites) {
+            image.enabled = false;
+            Image* target = &image;
+            const Color fallback = DiscColors[i % std::size(DiscColors)];
+            _loads += _sprites->LoadPrefabObservable("pictures", BalloonKeys[i % std::size(BalloonKeys)])
+                          .Subscribe([target, fallback](const std::shared_ptr<Sprite>& sprite) {
+                              // A missing picture still gives a balloon to pop.
+                              target->sprite = sprite ? sprite : DiscSprite();
+                              target->color = sprite ? Color::White() : fallback;
+                              target->enabled = true;
+                          });
+        } else {
+            image.sprite = DiscSprite();
+            image.color = DiscColors[i % std::size(DiscColors)];
+        }
+        Node* node = &balloon;
+        balloon.AddComponent<PointerHandler>().onPointerDown = [this, node](const PointerEventData&) { Pop(node); };
+        const float delay = 0.25f * static_cast<float>(i % 5) + 0.1f * static_cast<float>(i / 5);
+        const float top = -screen.y - BalloonSize.y;
+        _tweener->FromTo(BalloonSize.y, top, RiseSeconds, [&rt](float y) { rt.anchoredPosition.y = y; })
+            .SetEase(Ease::Linear)
+            .SetDelay(delay)
+            .SetLink(balloon.Lifetime());
+        // A gentle sway while rising.
+        _tweener->FromTo(x - 18, x + 18, 0.9f, [&rt](float sx) { rt.anchoredPosition.x = sx; })
+            .SetEase(Ease::InOutSine)
+            .SetLoops(-1, LoopType::Yoyo)
+            .SetLink(balloon.Lifetime());
+        _balloons.push_back(&balloon);
     }
     _finish = _tweener->Delay(ResultsSeconds, [this, round] {
-                           ClearStars();
+                           ClearBalloons();
                            if (auto r = round.lock()) r->SendEvent(MemoryRound::Event::ResultsFinished);
                        })
                   .SetLink(GetNode().Lifetime());
 }
 
-void MemoryGameResults::ClearStars() {
-    for (Node* star : _stars) star->DetachFromParent();
-    _stars.clear();
+void MemoryGameResults::Pop(Node* balloon) {
+    auto it = std::find(_balloons.begin(), _balloons.end(), balloon);
+    if (it == _balloons.end()) return;
+    _balloons.erase(it);
+    if (_playCue) _playCue("balloon_pop");
+    // Hidden now, removed with the rest: the tap that pops it is still being handled on it.
+    balloon->SetActive(false);
+    _popped.push_back(balloon);
+}
+
+void MemoryGameResults::ClearBalloons() {
+    _loads.Clear();
+    for (Node* balloon : _balloons) balloon->DetachFromParent();
+    for (Node* balloon : _popped) balloon->DetachFromParent();
+    _balloons.clear();
+    _popped.clear();
 }
 
 }  // namespace td

@@ -30,11 +30,13 @@ void Train::SetMoving(bool moving) {
 }
 
 void MemoryRoundPresenter::Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener, Parts parts,
-                                Speak speak) {
+                                Speak speak, PlayCue playCue) {
     TD_ASSERT(parts.cardsHolder && parts.grid, "give the presenter the card holder and its grid");
     _tweener = &tweener;
     _parts = std::move(parts);
     _speak = std::move(speak);
+    _playCue = std::move(playCue);
+    if (_parts.exitButton) _parts.exitButton->GetNode().SetActive(false);
     _rounds = rounds.Subscribe([this](const MemoryRoundPtr& round) {
         if (round) Build(round);
     });
@@ -44,14 +46,30 @@ void MemoryRoundPresenter::Build(const MemoryRoundPtr& round) {
     _disposable.Clear();
     _rideIn.Kill();
 
+    _exit.Clear();
+
     std::weak_ptr<MemoryRound> weak = round;
     _disposable += round->CurrentState().Subscribe([this, weak](MemoryRound::State state) {
         auto r = weak.lock();
-        if (!r || state != MemoryRound::State::HidingOpenedCards) return;
-        const std::string text = SpeechKey(r->LastResolvedElementId());
-        Log::Info("Memory says " + text);
-        if (_speak) _speak(text);
+        if (!r) return;
+        auto cue = [this](std::string_view name) {
+            if (_playCue) _playCue(name);
+        };
+        switch (state) {
+            case MemoryRound::State::ShowingCards: cue("cards_showing"); break;
+            case MemoryRound::State::ClosingOpenedCards: cue("cards_wrong"); break;
+            case MemoryRound::State::ShowingResults: cue("memory_finish"); break;
+            case MemoryRound::State::HidingOpenedCards: {
+                cue("cards_match");
+                const std::string text = SpeechKey(r->LastResolvedElementId());
+                Log::Info("Memory says " + text);
+                if (_speak) _speak(text);
+                break;
+            }
+            default: break;
+        }
     });
+    BindExit(round);
 
     const auto& cards = round->Cards();
     if (cards.size() > _parts.cards.size()) {
@@ -77,6 +95,30 @@ void MemoryRoundPresenter::Build(const MemoryRoundPtr& round) {
                       if (auto r = weak.lock()) r->SendEvent(MemoryRound::Event::LevelIsReady);
                       if (train) train->IsMoving.Set(false);
                   });
+}
+
+void MemoryRoundPresenter::BindExit(const MemoryRoundPtr& round) {
+    Button* button = _parts.exitButton;
+    if (!button) return;
+    std::weak_ptr<MemoryRound> weak = round;
+    // One press per board; after Terminated the board no longer drives the button.
+    auto done = std::make_shared<bool>(false);
+    _exit += button->onClick.Subscribe([weak, done] {
+        auto r = weak.lock();
+        if (!r || *done) return;
+        *done = true;
+        r->SendEvent(MemoryRound::Event::Interrupted);
+    });
+    _exit += round->CurrentState().Subscribe([weak, button, done](MemoryRound::State state) {
+        auto r = weak.lock();
+        if (!r) return;
+        if (state == MemoryRound::State::Terminated) {
+            *done = true;
+            button->GetNode().SetActive(false);
+            return;
+        }
+        button->GetNode().SetActive(!*done && r->IsInState(MemoryRound::State::Playing));
+    });
 }
 
 void MemoryRoundPresenter::FitGrid(MemoryGameSize size, size_t cardCount) {

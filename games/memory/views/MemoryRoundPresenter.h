@@ -3,6 +3,7 @@
 // view i, rides the board in behind the little train and then tells the round the level is ready.
 // A matched pair's name is said through the injected speech function.
 #include <functional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -37,28 +38,35 @@ public:
     static constexpr float CardSpacing = 16.0f;
 
     using Speak = std::function<void(const std::string&)>;
+    // Plays a named sound: "cards_showing", "cards_wrong", "cards_match", "memory_finish".
+    using PlayCue = std::function<void(std::string_view)>;
 
     struct Parts {
         RectTransform* cardsHolder = nullptr;  // fixed size; its anchored position rides in
         GridLayoutGroup* grid = nullptr;       // parent of the card views
         std::vector<CardPresenter*> cards;     // at least as many as the largest board has cards
         Train* train = nullptr;
+        Button* exitButton = nullptr;  // shown only while the board is in play
     };
 
     // Binds to `rounds` for the life of the component; tweener must outlive it.
-    void Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener, Parts parts, Speak speak);
+    void Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener, Parts parts, Speak speak,
+              PlayCue playCue = {});
 
     // The speech key said for a matched pair.
     static std::string SpeechKey(const std::string& elementId) { return "speech_" + elementId; }
 
 private:
     void Build(const MemoryRoundPtr& round);
+    void BindExit(const MemoryRoundPtr& round);
     void FitGrid(MemoryGameSize size, size_t cardCount);
     float ScreenWidth() const;
 
     Tweener* _tweener = nullptr;
     Parts _parts;
     Speak _speak;
+    PlayCue _playCue;
+    Subscriptions _exit;  // the exit button's bindings to the current board, until it terminates
     Tween _rideIn;
     Subscription _rounds;
     Subscriptions _disposable;

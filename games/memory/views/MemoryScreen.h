@@ -2,12 +2,13 @@
 // Builds the memory game's screen under a UI canvas node and wires its presenters:
 //
 //   canvasNode (Canvas)
-//     MemoryScreen          full-screen meadow background; holds the round presenter
+//     MemoryScreen          full-screen meadow; shown while the game is active; holds the round presenter
 //       CardsHolder         fixed-size board, centred; rides in from the right
 //         Train             the engine at the board's front (left) edge
 //         Grid              GridLayoutGroup of 20 card places
-//           Card0..Card19   CardPresenter, each with Cover and Face
-//       Results             MemoryGameResults; the stars appear here
+//           Card0..Card19   CardPresenter, each with Cover and Face (Face/Picture)
+//       Results             MemoryGameResults; the balloons rise here
+//       Exit                the home button, shown while a board is in play
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct MemoryScreenDeps {
     IAssetLoader<Sprite>& sprites;
     // Says a speech key ("speech_farm_3"); may be empty.
     MemoryRoundPresenter::Speak speak;
+    // Plays a named sound ("card_turn", "cards_match", ...); may be empty.
+    MemoryRoundPresenter::PlayCue playCue = {};
 };
 
 struct MemoryScreen {
@@ -43,6 +46,16 @@ struct MemoryScreen {
     std::vector<CardPresenter*> cardViews;
     MemoryRoundPresenter* presenter = nullptr;
     MemoryGameResults* results = nullptr;
+    Node* exitButton = nullptr;
+};
+
+// Shows the game's screen exactly while the game is active.
+class MemoryGamePresenter final : public Component {
+public:
+    void Init(const MemoryGame& game, Node& screen);
+
+private:
+    Subscription _active;
 };
 
 // The canvas node gets a Canvas (and a RectTransform) if it has none.

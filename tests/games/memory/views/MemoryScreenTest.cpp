@@ -30,10 +30,12 @@ struct MemoryScreenRig {
     std::shared_ptr<FakeAssetStore<Sprite>> Store = std::make_shared<FakeAssetStore<Sprite>>(Clock);
     KeyedAssetLoader<Sprite> Sprites{Store};
     std::vector<std::string> Said;
+    std::vector<std::string> Cues;
     Node Root{"Root"};
     Node& CanvasNode = Root.CreateChild("Canvas");
-    MemoryScreen Screen = BuildMemoryScreen(
-        CanvasNode, {Tweens, Game, Sprites, [this](const std::string& text) { Said.push_back(text); }});
+    MemoryScreen Screen = BuildMemoryScreen(CanvasNode, {Tweens, Game, Sprites,
+                                                         [this](const std::string& text) { Said.push_back(text); },
+                                                         [this](std::string_view cue) { Cues.emplace_back(cue); }});
     InputRouter Router{Root};
 
     MemoryScreenRig() {
@@ -69,9 +71,9 @@ struct MemoryScreenRig {
         return **it;
     }
     // A finger down and up on the middle of the card's view, as a child taps.
-    void Tap(const CardPtr& card) {
+    void Tap(const CardPtr& card) { TapNode(ViewOf(card).GetNode()); }
+    void TapNode(Node& node) {
         LayoutCanvases(Root, ScreenSize);
-        Node& node = ViewOf(card).GetNode();
         const Rect r = node.RequireComponent<RectTransform>().rect;
         const Vec2 at = Vec2{r.x + r.w / 2, r.y + r.h / 2} * CanvasNode.RequireComponent<Canvas>().scaleFactor;
         ASSERT_EQ(Router.HitTest(at), node.GetComponent<PointerHandler>()) << "the tap misses " << node.Name();
@@ -182,7 +184,7 @@ TEST(MemoryScreenTest, TurnSwapsBackForPictureAtHalfTime) {
             EXPECT_EQ(shown.LocalScale().x, 1.0f);
         }
     }
-    EXPECT_TRUE(view.Face().RequireComponent<Image>().sprite != nullptr);
+    EXPECT_TRUE(view.Face().FindChild("Picture")->RequireComponent<Image>().sprite != nullptr);
 }
 
 TEST(MemoryScreenTest, TappingAMatchingPairFindsAndGreysItAndSaysItsName) {
@@ -244,7 +246,7 @@ TEST(MemoryScreenTest, ResultsCheerAndFinishSixSecondsAfterTheLastPair) {
     for (int frames = 0; round->CurrentState().Value() != State::ShowingResults && frames < 600; ++frames)
         rig.Clock.Tick(Frame);
     ASSERT_EQ(round->CurrentState().Value(), State::ShowingResults);
-    EXPECT_EQ(rig.Screen.results->StarsShown(), static_cast<size_t>(MemoryGameResults::StarCount));
+    EXPECT_EQ(rig.Screen.results->BalloonsShown(), static_cast<size_t>(MemoryGameResults::BalloonCount));
 
     rig.Clock.Advance(MemoryGameResults::ResultsSeconds - 0.1);
     EXPECT_EQ(round->CurrentState().Value(), State::ShowingResults);
@@ -252,11 +254,76 @@ TEST(MemoryScreenTest, ResultsCheerAndFinishSixSecondsAfterTheLastPair) {
 
     rig.Clock.Advance(0.1 + Frame);
     EXPECT_NE(round->CurrentState().Value(), State::ShowingResults);
-    EXPECT_EQ(rig.Screen.results->StarsShown(), 0u);
+    EXPECT_EQ(rig.Screen.results->BalloonsShown(), 0u);
     // The game deals the next board, and the views follow it.
     ASSERT_NE(rig.Round(), nullptr);
     EXPECT_NE(rig.Round(), round);
     EXPECT_EQ(rig.Screen.cardViews[0]->GetCard(), rig.Round()->Cards()[0]);
+}
+
+TEST(MemoryScreenTest, ExitShowsOnlyInPlayAndItsFirstPressLeavesTheGame) {
+    MemoryScreenRig rig;
+    EXPECT_FALSE(rig.Screen.root->ActiveSelf());  // nothing shows before a game
+    rig.Start();
+    EXPECT_TRUE(rig.Screen.root->ActiveSelf());
+    EXPECT_FALSE(rig.Screen.exitButton->ActiveSelf());  // hidden during the ride-in
+    rig.Clock.Advance(MemoryRoundPresenter::RideInSeconds + Frame);
+    EXPECT_FALSE(rig.Screen.exitButton->ActiveSelf());  // and during the preview
+    rig.Clock.Advance(MemoryGameTimes::ShowingFirstTime + 0.1);
+    ASSERT_EQ(rig.StateNow(), State::Playing);
+    EXPECT_TRUE(rig.Screen.exitButton->ActiveSelf());
+
+    const MemoryRoundPtr round = rig.Round();
+    rig.TapNode(*rig.Screen.exitButton);
+    EXPECT_EQ(round->CurrentState().Value(), State::Terminated);
+    EXPECT_FALSE(rig.Game.IsActive().Value());
+    EXPECT_FALSE(rig.Screen.root->ActiveSelf());
+    EXPECT_FALSE(rig.Screen.exitButton->ActiveSelf());
+}
+
+TEST(MemoryScreenTest, SoundsFollowTheBoardAndThePreviewTurnsSilently) {
+    MemoryScreenRig rig;
+    rig.StartAndPlay();
+    EXPECT_EQ(rig.Cues, std::vector<std::string>{"cards_showing"});
+
+    rig.Cues.clear();
+    auto [a, b] = rig.Pair(0);
+    auto [c, d] = rig.Pair(1);
+    rig.Tap(a);
+    rig.Tap(c);  // a wrong pair: two turns, the wrong sound, two turns back
+    rig.Clock.Advance(1.5);
+    EXPECT_EQ(rig.Cues, (std::vector<std::string>{"card_turn", "card_turn", "cards_wrong", "card_turn", "card_turn"}));
+
+    rig.Cues.clear();
+    rig.Tap(a);
+    rig.Tap(b);
+    EXPECT_EQ(rig.Cues, (std::vector<std::string>{"card_turn", "card_turn", "cards_match"}));
+}
+
+TEST(MemoryScreenTest, ATappedBalloonPops) {
+    MemoryScreenRig rig;
+    rig.StartAndPlay();
+    const MemoryRoundPtr round = rig.Round();
+    for (size_t pair = 0; pair < 2; ++pair) {
+        auto [a, b] = rig.Pair(pair);
+        rig.Tap(a);
+        rig.Tap(b);
+        rig.Clock.Advance(MemoryGameTimes::CardRotation + 0.1);
+    }
+    ASSERT_EQ(round->CurrentState().Value(), State::ShowingResults);
+    rig.Clock.Advance(1.5);  // the first balloons are up over the screen
+    LayoutCanvases(rig.Root, ScreenSize);
+    const Rect screen{0, 0, ScreenSize.x, ScreenSize.y};
+    Node* visible = nullptr;
+    for (Node* balloon : rig.Screen.results->Balloons()) {
+        const Rect r = balloon->RequireComponent<RectTransform>().rect;
+        if (screen.Contains({r.x + r.w / 2, r.y + r.h / 2})) visible = balloon;
+    }
+    ASSERT_NE(visible, nullptr);
+    rig.Cues.clear();
+    rig.TapNode(*visible);
+    EXPECT_EQ(rig.Cues, std::vector<std::string>{"balloon_pop"});
+    EXPECT_EQ(rig.Screen.results->BalloonsShown(), static_cast<size_t>(MemoryGameResults::BalloonCount - 1));
 }
 
 }  // namespace
