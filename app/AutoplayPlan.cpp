@@ -21,7 +21,8 @@ std::vector<std::string> Split(std::string_view text, char by) {
 }  // namespace
 
 const std::vector<std::string>& AutoplayGames() {
-    static const std::vector<std::string> games = {"shadows", "halves", "feed", "houses", "scratch", "maze"};
+    static const std::vector<std::string> games = {"shadows", "halves", "feed", "houses", "scratch",
+                                                   "maze",    "memory", "numbers", "popit"};
     return games;
 }
 
@@ -32,7 +33,8 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
     auto head = Split(parts[0], ':');
     plan.game = head[0];
     if (std::find(AutoplayGames().begin(), AutoplayGames().end(), plan.game) == AutoplayGames().end()) {
-        error = "unknown game '" + plan.game + "' in the autoplay plan (shadows, halves, feed, houses, scratch, maze)";
+        error = "unknown game '" + plan.game +
+                "' in the autoplay plan (shadows, halves, feed, houses, scratch, maze, memory, numbers, popit)";
         return std::nullopt;
     }
     for (size_t i = 1; i < head.size(); ++i) {
@@ -61,6 +63,29 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
             return std::nullopt;
         }
     }
+    if (plan.game == "memory") {
+        // memory:SET:SIZE, SIZE a board's card count
+        static const int sizes[] = {4, 6, 8, 10, 12, 16, 20};
+        int cards = 0;
+        bool ok = plan.args.size() == 2;
+        if (ok) {
+            const std::string& n = plan.args[1];
+            ok = std::from_chars(n.data(), n.data() + n.size(), cards).ptr == n.data() + n.size() &&
+                 std::find(std::begin(sizes), std::end(sizes), cards) != std::end(sizes);
+        }
+        if (!ok) {
+            error = "a memory plan is memory:SET:SIZE with SIZE one of 4, 6, 8, 10, 12, 16, 20";
+            return std::nullopt;
+        }
+    }
+    if (plan.game == "numbers" && !plan.args.empty()) {
+        error = "a numbers plan takes no arguments: numbers[,rounds=N][,mistakes=P]";
+        return std::nullopt;
+    }
+    if (plan.game == "popit" && (plan.args.size() != 1 || (plan.args[0] != "rect" && plan.args[0] != "hexagon"))) {
+        error = "a pop-it plan is popit:rect|hexagon[,pops=N]";
+        return std::nullopt;
+    }
     for (size_t i = 1; i < parts.size(); ++i) {
         auto eq = parts[i].find('=');
         std::string key = parts[i].substr(0, eq), value = eq == std::string::npos ? "" : parts[i].substr(eq + 1);
@@ -80,8 +105,16 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
                 return std::nullopt;
             }
             plan.mistakes = p;
+        } else if (key == "pops") {
+            int n = 0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > 1000) {
+                error = "pops wants a whole number from 1";
+                return std::nullopt;
+            }
+            plan.pops = n;
         } else {
-            error = "unknown key '" + key + "' in the autoplay plan (rounds, mistakes)";
+            error = "unknown key '" + key + "' in the autoplay plan (rounds, mistakes, pops)";
             return std::nullopt;
         }
     }

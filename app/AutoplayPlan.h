@@ -1,5 +1,6 @@
 #pragma once
-// The autoplayer's plan: GAME[:ARG]...[,rounds=N][,mistakes=P], e.g. "feed:element_set_2,rounds=3".
+// The autoplayer's plan: GAME[:ARG]...[,rounds=N][,mistakes=P][,pops=N], e.g. "feed:element_set_2,rounds=3",
+// "memory:element_set_1:12", "numbers,rounds=3", "popit:hexagon,pops=8".
 // The grammar is a contract that checks rely on: add games and keys, never rename them.
 #include <optional>
 #include <string>
@@ -10,10 +11,11 @@ namespace td {
 
 struct AutoplayPlan {
     std::string text;
-    std::string game;               // shadows | halves | feed | houses | scratch
+    std::string game;               // shadows | halves | feed | houses | scratch | maze | memory | numbers | popit
     std::vector<std::string> args;  // e.g. the element set id
     int rounds = 3;
     double mistakes = 0;
+    int pops = 6;  // pop-it: bubbles pushed through, then pushed back from the other side
 };
 
 // nullopt with a one-line reason for anything it does not understand.

@@ -5,6 +5,7 @@
 #include "app/GameApp.h"
 #include "app/RunStats.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Ui.h"
 
 namespace td {
 
@@ -20,6 +21,9 @@ std::optional<GameType> Autoplayer::TypeOf(const std::string& game) {
     if (game == "houses") return GameType::Houses;
     if (game == "scratch") return GameType::ScratchPictureDrawing;
     if (game == "maze") return GameType::Maze;
+    if (game == "memory") return GameType::Memory;
+    if (game == "numbers") return GameType::NumbersLearning;
+    if (game == "popit") return GameType::Popit;
     return std::nullopt;
 }
 
@@ -108,24 +112,20 @@ void Autoplayer::Update() {
             }
             if (auto r = TappableRect(_app.MenuKindButton(_type))) {
                 Tap(r->Center());
-                Enter(Phase::ChooseSet);
+                _roundsAtStart = RoundsDone();
+                // The counting game starts from its top-level button: nothing to choose.
+                Enter(_type == GameType::NumbersLearning ? Phase::Play : Phase::ChooseSet);
             }
             break;
-        case Phase::ChooseSet: {
+        case Phase::ChooseSet:
             if (_app.MenuKind() != _type) return;
-            Node* button = _type == GameType::Maze ? _app.MenuMazeButton(_plan.args[0], _plan.args[1])
-                                                   : _app.MenuSetButton(_type, _set);
-            if (auto r = TappableRect(button)) {
-                Tap(r->Center());
-                _finishedAtStart = _stats.FinishedTotal();
-                _mazesAtStart = _app.MazesCompleted();
+            if (ChooseOnKindScreen(now)) {
+                _roundsAtStart = RoundsDone();
                 Enter(Phase::Play);
             }
             break;
-        }
         case Phase::Play: {
-            int done = _type == GameType::Maze ? _app.MazesCompleted() - _mazesAtStart
-                                               : _stats.FinishedTotal() - _finishedAtStart;
+            int done = RoundsDone() - _roundsAtStart;
             if (done >= _plan.rounds) {
                 Enter(Phase::Exit);
                 return;
@@ -134,6 +134,7 @@ void Autoplayer::Update() {
             if (done > 0 && now - _phaseStarted > PhaseTimeoutSeconds / 2) _phaseStarted = now;  // progress made
             if (_type == GameType::ScratchPictureDrawing) PlayScratch();
             else if (_type == GameType::Maze) PlayMaze();
+            else if (_type == GameType::Memory) PlayMemory();
             else PlayPuzzle();
             break;
         }
@@ -151,7 +152,10 @@ void Autoplayer::Update() {
             }
             if (auto r = TappableRect(_app.GameExitButton(_type))) {
                 ++_exitTries;
-                for (int i = 0; i < (_type == GameType::Maze ? 1 : 3); ++i) Tap(r->Center());  // the maze's exit is one tap
+                // The full-screen games leave at one tap; the board's home button wants three.
+                bool oneTap = _type == GameType::Maze || _type == GameType::Memory || _type == GameType::NumbersLearning ||
+                              _type == GameType::Popit;
+                for (int i = 0; i < (oneTap ? 1 : 3); ++i) Tap(r->Center());
                 _quietUntil = now + 2.0;
             }
             break;
@@ -232,7 +236,93 @@ void Autoplayer::PlayScratch() {
 namespace td {
 
 bool Autoplayer::GameRunning() const {
-    return _type == GameType::Maze ? _app.MazeActive() : _app.Scope().gameModel.IsRunning().Value();
+    switch (_type) {
+        case GameType::Maze: return _app.MazeActive();
+        case GameType::Memory: return _app.Memory().IsActive().Value();
+        default: return _app.Scope().gameModel.IsRunning().Value();
+    }
+}
+
+int Autoplayer::RoundsDone() const {
+    switch (_type) {
+        case GameType::Maze: return _app.MazesCompleted();
+        case GameType::Memory: return _app.MemoryBoardsCompleted();
+        default: return _stats.FinishedTotal();
+    }
+}
+
+// Taps what the plan picks on the kind's screen; true once the game has been started.
+bool Autoplayer::ChooseOnKindScreen(double now) {
+    Node* button = nullptr;
+    if (_type == GameType::Maze) {
+        button = _app.MenuMazeButton(_plan.args[0], _plan.args[1]);
+    } else if (_type == GameType::Memory) {
+        auto size = static_cast<MemoryGameSize>(std::stoi(_plan.args[1]));
+        Node* toggle = _app.MenuMemorySize(size);
+        if (toggle && !toggle->RequireComponent<Toggle>().isOn.Value()) {
+            if (auto r = TappableRect(toggle)) {
+                Tap(r->Center());
+                _quietUntil = now + 0.3;
+            }
+            return false;
+        }
+        button = _app.MenuSetButton(_type, _set);
+    } else {
+        button = _app.MenuSetButton(_type, _set);
+    }
+    auto r = TappableRect(button);
+    if (!r) return false;
+    Tap(r->Center());
+    return true;
+}
+
+void Autoplayer::PlayMemory() {
+    double now = _host.Scheduler().Now();
+    auto round = _app.Memory().CurrentRound().Value();
+    // Only between turns: not while a pair is being judged, turned back or cleared.
+    if (!round || round->CurrentState().Value() != MemoryRound::State::Playing) return;
+    if (round.get() != _memoryBoard) {
+        _memoryBoard = round.get();
+        _seen.clear();
+    }
+    const auto& cards = round->Cards();
+    const auto& places = _app.MemoryView().cards;
+    std::vector<size_t> open, hidden;
+    for (size_t i = 0; i < cards.size() && i < places.size(); ++i) {
+        if (cards[i]->IsFound.Value()) continue;
+        if (cards[i]->IsOpened.Value()) {
+            _seen[i] = cards[i]->ID();
+            open.push_back(i);
+        } else {
+            hidden.push_back(i);
+        }
+    }
+    if (open.size() >= 2 || hidden.empty()) return;
+    auto known = [&](size_t i) { auto it = _seen.find(i); return it == _seen.end() ? std::string() : it->second; };
+    // With `mistakes` the player forgets what it saw for this turn and picks blindly.
+    bool forget = _random.Value() < _plan.mistakes;
+    std::optional<size_t> pick;
+    if (!forget) {
+        if (open.size() == 1) {
+            for (size_t i : hidden)
+                if (known(i) == cards[open[0]]->ID()) pick = i;
+        } else {
+            for (size_t i = 0; i < hidden.size() && !pick; ++i)
+                for (size_t j = i + 1; j < hidden.size() && !pick; ++j)
+                    if (!known(hidden[i]).empty() && known(hidden[i]) == known(hidden[j])) pick = hidden[i];
+        }
+        if (!pick)
+            for (size_t i : hidden)
+                if (known(i).empty()) {
+                    pick = i;
+                    break;
+                }
+    }
+    if (!pick) pick = hidden[static_cast<size_t>(_random.Range(0, static_cast<int>(hidden.size()) - 1))];
+    if (auto r = TappableRect(places[*pick])) {
+        Tap(r->Center());
+        _quietUntil = now + 0.3;
+    }
 }
 
 void Autoplayer::PlayMaze() {

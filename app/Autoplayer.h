@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ private:
     void PlayPuzzle();
     void PlayScratch();
     void PlayMaze();
+    void PlayMemory();
+    bool ChooseOnKindScreen(double now);
+    int RoundsDone() const;
     bool GameRunning() const;
     std::optional<Rect> TappableRect(void* node) const;
 
@@ -75,6 +79,9 @@ private:
     const void* _mazeWalked = nullptr;   // the maze round whose path was dragged
     const void* _basketPlayed = nullptr;  // the maze round whose sparks the basket chased
     int _mazesAtStart = 0;
+    int _roundsAtStart = 0;
+    const void* _memoryBoard = nullptr;   // the board whose cards _seen remembers
+    std::map<size_t, std::string> _seen;  // card place -> picture, as the player saw them turned
 };
 
 }  // namespace td

@@ -38,7 +38,8 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
       _levels(std::static_pointer_cast<IKeyedAssetStore<TextAsset>>(_store)),
       _scratchInput(std::make_unique<ScratchInputAnyService>(host.Input(), host.Scheduler())),
       _mazeGame([](std::string id) { return std::make_shared<MazeRound>(std::move(id)); }, _scope.signalBus, _scope.random),
-      _basket(_mazeGame) {}
+      _basket(_mazeGame),
+      _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random) {}
 
 GameApp::~GameApp() {
     // Presenters in the scene hold references into this object: the scene goes first.
@@ -62,7 +63,8 @@ void GameApp::BuildScene() {
     deps.startMaze = [this](MazeTheme theme, MazeShape shape, std::int32_t from, std::int32_t to) {
         _mazeGame.StartNewRound(theme, shape, from, to);
     };
-    deps.fullScreenGamesActive = {_mazeGame.IsActive()};
+    deps.memoryGame = &_memoryGame;
+    deps.fullScreenGamesActive = {_mazeGame.IsActive(), _memoryGame.IsActive()};
     deps.mainCamera = &cameraNode;
     deps.masterCanvas = &menuCanvas;
     deps.screenSize = _host.ScreenSize();
@@ -109,6 +111,19 @@ void GameApp::BuildScene() {
         previous.clear();
     });
 
+    auto& memoryCanvas = MakeCanvas(_host.Root(), "Memory Canvas", 4);
+    ISpeechService* speech = _scope.speech.get();
+    _memory = BuildMemoryScreen(memoryCanvas, {_tweener, _memoryGame, _sprites,
+                                               [speech](const std::string& term) { speech->Speak(term); }});
+    // The game empties its current board when one is completed (and when the child leaves).
+    _subscriptions += _memoryGame.CurrentRound().Subscribe([this, previous = MemoryRoundPtr()](const MemoryRoundPtr& round) mutable {
+        if (!round && previous && previous->CurrentState().Value() == MemoryRound::State::Completed) {
+            ++_memoryBoardsCompleted;
+            _memoryCompleted.OnNext(TitleFor(previous->GameSize()));
+        }
+        previous = round;
+    });
+
     // The same home button as the board's; the back key reaches the scratch game through the
     // board's break-game button, which follows every game of the session.
     _scratchExit = &BuildGameExitControls(*_scratch.controls, {_host.Scheduler(), _tweener},
@@ -147,6 +162,7 @@ bool GameApp::Offers(GameType type, const std::string& set) const {
 
 Node* GameApp::GameExitButton(GameType type) const {
     if (type == GameType::Maze) return _maze.ExitButtonNode();
+    if (type == GameType::Memory) return _memory.exitButton;
     if (type == GameType::ScratchPictureDrawing) return _scratchExit ? &_scratchExit->StopButtonNode() : nullptr;
     return _puzzle.ExitButtonNode();
 }

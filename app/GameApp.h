@@ -14,6 +14,8 @@
 #include "games/maze/BasketModel.h"
 #include "games/maze/MazeGame.h"
 #include "games/maze/views/MazeScreen.h"
+#include "games/memory/MemoryGame.h"
+#include "games/memory/views/MemoryScreen.h"
 #include "games/puzzle/views/PuzzleScreen.h"
 #include "games/scratch/views/ScratchScreen.h"
 #include "navigation/menu/MainMenu.h"
@@ -65,6 +67,13 @@ public:
     Observable<RoundTitle> MazeCompletedObservable() const { return _mazeCompleted.AsObservable(); }
     MazeGame& Maze() { return _mazeGame; }
 
+    MemoryGame& Memory() { return _memoryGame; }
+    const MemoryScreen& MemoryView() const { return _memory; }
+    Node* MenuMemorySize(MemoryGameSize size) const { return _menu ? _menu->FindMemorySizeToggle(size) : nullptr; }
+    // Each memory board cleared, by its round title.
+    Observable<RoundTitle> MemoryCompletedObservable() const { return _memoryCompleted.AsObservable(); }
+    int MemoryBoardsCompleted() const { return _memoryBoardsCompleted; }
+
 private:
     void StartGame(const StartGameData& data);
 
@@ -83,6 +92,10 @@ private:
     int _mazesCompleted = 0;
     int _basketCatches = 0;
     Subject<RoundTitle> _mazeCompleted;
+    MemoryGame _memoryGame;
+    MemoryScreen _memory;
+    Subject<RoundTitle> _memoryCompleted;
+    int _memoryBoardsCompleted = 0;
     std::optional<MainMenu> _menu;
     ScratchScreen _scratch;
     PuzzleScreen _puzzle;

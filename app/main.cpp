@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
         app.BuildScene();
         td::RunStats stats(app.Scope().signalBus);
         stats.CountFinished(app.MazeCompletedObservable());
+        stats.CountFinished(app.MemoryCompletedObservable());
         std::unique_ptr<td::Autoplayer> player;
         if (plan) {
             auto known = td::Autoplayer::TypeOf(plan->game);
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
             }
             auto type = *known;
             std::string set = plan->args.empty() ? app.DefaultSet(type) : plan->args[0];
-            if (type != td::GameType::Maze && !app.Offers(type, set)) {
+            bool setless = type == td::GameType::Maze || type == td::GameType::NumbersLearning || type == td::GameType::Popit;
+            if (!setless && !app.Offers(type, set)) {
                 std::cerr << "tumbledew: " << plan->game << " does not offer the set '" << set << "'\n";
                 return 2;
             }

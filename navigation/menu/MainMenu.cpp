@@ -19,6 +19,9 @@ public:
         Node* back = nullptr;
         std::map<std::string, Node*, std::less<>> setButtons;
         std::map<std::pair<MazeTheme, MazeShape>, Node*> mazeButtons;
+        std::map<MemoryGameSize, Node*> sizeToggles;
+        std::map<std::string, Node*, std::less<>> boardButtons;
+        Node* sizes = nullptr;
     };
 
     MenuModel model;
@@ -95,6 +98,9 @@ Color CardColor(GameType type) {
         case GameType::Houses: return {0.84f, 0.93f, 1.0f, 1};
         case GameType::ScratchPictureDrawing: return {1.0f, 0.96f, 0.8f, 1};
         case GameType::Maze: return {0.78f, 0.92f, 0.98f, 1};
+        case GameType::Memory: return {0.86f, 0.9f, 1.0f, 1};
+        case GameType::Popit: return {1.0f, 0.88f, 0.93f, 1};
+        case GameType::NumbersLearning: return {0.9f, 0.97f, 0.84f, 1};
         default: return {1, 0.93f, 0.95f, 1};
     }
 }
@@ -116,6 +122,20 @@ Art GameArt(GameType type) {
             return {{{"africa_1", {0.2f, 0.1f, 0.6f, 0.8f}}}, Rect{0.5f, 0.14f, 0.3f, 0.72f}};
         case GameType::Maze:  // a fish on its way through a little maze
             return MazeArt(MazeTheme::Water, MazeShape::Rect);
+        case GameType::Memory: {  // two card backs and a turned card with its picture
+            Art art{{{"farm_4", {0.56f, 0.2f, 0.38f, 0.6f}}}};
+            art.drawn.push_back({MenuArt::CardGridIcon(2, 1), {0.04f, 0.18f, 0.52f, 0.64f}, Color::White()});
+            art.drawn.push_back({MenuArt::RoundedCard(), {0.55f, 0.18f, 0.4f, 0.64f}, Color::White()});
+            return art;
+        }
+        case GameType::Popit: {
+            Art art;
+            art.drawn.push_back({MenuArt::PopitIcon(false), {0.15f, 0.08f, 0.7f, 0.84f}, Color::White()});
+            return art;
+        }
+        case GameType::NumbersLearning:  // a box floating down on its parachute
+            return {{{"parachute", {0.2f, 0.04f, 0.5f, 0.5f}}, {"box", {0.3f, 0.5f, 0.3f, 0.42f}},
+                     {"digit_3", {0.66f, 0.42f, 0.28f, 0.5f}, {0.26f, 0.6f, 0.95f, 1}}}};
         default: return {};
     }
 }
@@ -256,6 +276,74 @@ void SizeGrid(Node& gridNode) {
     grid.cellSize = fit.cell;
 }
 
+// The size toggles sit in one row; each is as big as the row allows.
+void SizeToggles(Node& row) {
+    int count = 0;
+    for (auto& child : row.Children())
+        if (child->ActiveSelf() && child->GetComponent<RectTransform>()) ++count;
+    Rect area = LayoutRectOf(row);
+    auto& grid = row.RequireComponent<GridLayoutGroup>();
+    float w = count > 0 ? (area.w - (count - 1) * grid.spacing.x) / count : area.w;
+    float h = std::min(area.h, w / MainMenu::SizeToggleAspect);
+    grid.columns = std::max(1, count);
+    grid.cellSize = {std::floor(h * MainMenu::SizeToggleAspect), std::floor(h)};
+}
+
+const Color ToggleOff{1, 1, 1, 0.55f};
+const Color ToggleOn{1.0f, 0.86f, 0.35f, 1};
+
+// A size toggle's look (the chosen one glows and stands out) and its choice.
+class MemorySizeToggle final : public Component {
+public:
+    void Bind(Toggle& toggle, Image& back, std::unique_ptr<MemoryGameDifficultyToggleModel> model) {
+        _model = std::move(model);
+        Image* image = &back;
+        Node* node = &GetNode();
+        _isOn = toggle.isOn.Subscribe([this, image, node](bool on) {
+            image->color = on ? ToggleOn : ToggleOff;
+            node->SetLocalScale(on ? Vec2{1.08f, 1.08f} : Vec2{1, 1});
+            _model->Toggled(on);
+        });
+    }
+
+private:
+    std::unique_ptr<MemoryGameDifficultyToggleModel> _model;
+    Subscription _isOn;
+};
+
+// The seven board sizes as toggles over the set buttons: the chosen one glows and stands out.
+void BuildMemorySizes(Node& view, Node& sets, MainMenuState::KindScreen& screen, const MainMenuDeps& deps,
+                      const SharedArt& shared) {
+    TD_ASSERT(deps.memoryGame != nullptr, "the Memory screen needs the memory game (MainMenuDeps::memoryGame)");
+    auto& setsRt = Ui(sets);
+    setsRt.anchorMin.y = MainMenu::SizesBand;
+    auto& row = Boxed(view, "Sizes", SafeMin, {SafeMax.x, MainMenu::SizesBand - 0.03f});
+    auto& rowRt = Ui(row);
+    const float band = MainMenu::BackButtonSize + MainMenu::CardSpacing;
+    rowRt.sizeDelta = {-band, 0};
+    rowRt.anchoredPosition = {band / 2, 0};
+    auto& grid = row.AddComponent<GridLayoutGroup>();
+    grid.spacing = {18, 18};
+    screen.sizes = &row;
+    const auto table = MemoryGameSettings::Default();
+    MemoryGame* game = deps.memoryGame;
+    for (MemoryGameSize size : AllMemoryGameSizes) {
+        int cards = static_cast<int>(size);
+        auto& node = row.CreateChild("Size." + std::to_string(cards));
+        Ui(node);
+        auto& toggle = node.AddComponent<Toggle>();
+        toggle.group = 1;
+        auto& back = AddImage(node, shared.card, ToggleOff, true);
+        const MemoryGameSetting* setting = table.Find(size);
+        auto& icon = Boxed(node, "Cards", {0.08f, 0.12f}, {0.92f, 0.88f});
+        AddImage(icon, MenuArt::CardGridIcon(cards, setting ? setting->rowCount : 1), Color::White(), false)
+            .preserveAspect = true;
+        toggle.isOn.Set(game->Size() == size);
+        node.AddComponent<MemorySizeToggle>().Bind(toggle, back, std::make_unique<MemoryGameDifficultyToggleModel>(*game, size));
+        screen.sizeToggles[size] = &node;
+    }
+}
+
 }  // namespace
 
 // --- components ---
@@ -341,6 +429,20 @@ Node* MainMenu::FindMazeButton(MazeTheme theme, MazeShape shape) const {
     return it == screen->second.mazeButtons.end() ? nullptr : it->second;
 }
 
+Node* MainMenu::FindMemorySizeToggle(MemoryGameSize size) const {
+    auto screen = _state->screens.find(GameType::Memory);
+    if (screen == _state->screens.end()) return nullptr;
+    auto it = screen->second.sizeToggles.find(size);
+    return it == screen->second.sizeToggles.end() ? nullptr : it->second;
+}
+
+Node* MainMenu::FindPopitButton(std::string_view board) const {
+    auto screen = _state->screens.find(GameType::Popit);
+    if (screen == _state->screens.end()) return nullptr;
+    auto it = screen->second.boardButtons.find(board);
+    return it == screen->second.boardButtons.end() ? nullptr : it->second;
+}
+
 Node* MainMenu::FindBackButton(GameType type) const {
     auto screen = _state->screens.find(type);
     return screen == _state->screens.end() ? nullptr : screen->second.back;
@@ -362,6 +464,7 @@ void MainMenu::OnScreenSize(Vec2 screenSize) {
         rt.sizeDelta = wide ? Vec2{-band, 0} : Vec2{0, -band};
         rt.anchoredPosition = wide ? Vec2{band / 2, 0} : Vec2{0, band / 2};
         SizeGrid(*screen.sets);
+        if (screen.sizes) SizeToggles(*screen.sizes);
     }
 }
 
@@ -386,8 +489,10 @@ MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
     state.buttons = &buttons;
     for (GameType type : OfferedGameKinds()) {
         Node* art = nullptr;
+        std::function<void()> action = [&presenter, type] { presenter.ToGameType(static_cast<int>(type)); };
+        if (type == GameType::NumbersLearning) action = deps.startNumbers;
         auto& button = MakeButton(buttons, std::string(ToString(type)), deps, shared, CardColor(type),
-                                  [&presenter, type] { presenter.ToGameType(static_cast<int>(type)); }, art);
+                                  std::move(action), art);
         FillArt(*art, GameArt(type), deps, shared);
         state.topButtons[type] = &button;
     }
@@ -403,7 +508,8 @@ MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
     for (GameType type : OfferedGameKinds()) {
         auto sets = OfferedSets(type);
         bool mazes = type == GameType::Maze;
-        if (sets.empty() && !mazes) continue;
+        bool boards = type == GameType::Popit;
+        if (sets.empty() && !mazes && !boards) continue;
         auto name = CanvasSwitcher::ViewName(type);
         auto& view = Stretched(root, name);
         auto& screen = state.screens[type];
@@ -411,12 +517,31 @@ MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
         auto& area = Boxed(view, "Sets", SafeMin, SafeMax);
         area.AddComponent<GridLayoutGroup>().spacing = {MainMenu::CardSpacing, MainMenu::CardSpacing};
         screen.sets = &area;
+        if (type == GameType::Memory) BuildMemorySizes(view, area, screen, deps, shared);
         for (auto& setId : sets) {
             Node* art = nullptr;
-            auto& button = MakeButton(area, setId, deps, shared, CardColor(type),
-                                      [startGame, type, setId] { startGame(StartGameData{type, setId}); }, art);
+            std::function<void()> action = [startGame, type, setId] { startGame(StartGameData{type, setId}); };
+            if (type == GameType::Memory) {
+                auto start = std::make_shared<StartMemoryGameButtonModel>(*deps.memoryGame, setId, MemoryGameSize{});
+                action = [start] { start->Click(); };
+            }
+            auto& button = MakeButton(area, setId, deps, shared, CardColor(type), std::move(action), art);
             FillArt(*art, SetArt(setId), deps, shared);
             screen.setButtons[setId] = &button;
+        }
+        if (boards) {
+            for (auto& board : OfferedPopitBoards()) {
+                Node* art = nullptr;
+                auto startPopit = deps.startPopit;
+                auto& button = MakeButton(area, "Popit." + board, deps, shared, CardColor(type), [startPopit, board] {
+                    if (startPopit) startPopit(board);
+                }, art);
+                Art drawn;
+                drawn.drawn.push_back({MenuArt::PopitIcon(board == "hexagon"), {0.12f, 0.06f, 0.76f, 0.88f},
+                                       Color::White()});
+                FillArt(*art, drawn, deps, shared);
+                screen.boardButtons[board] = &button;
+            }
         }
         if (mazes) {
             for (auto& choice : OfferedMazes()) {

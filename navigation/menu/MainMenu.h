@@ -7,7 +7,10 @@
 //   MainMenu/MainMenu.Top/<Tablet|Phone>/Buttons/<GameType name>
 //   MainMenu/MainMenu.<GameType name>/Sets/<set id>
 //   MainMenu/MainMenu.Maze/Sets/Maze.<theme>.<shape>      (a StartMazeButton each)
+//   MainMenu/MainMenu.Memory/Sizes/Size.<cards>           (size toggles; the sets start a board)
+//   MainMenu/MainMenu.Popit/Sets/Popit.<rect|hexagon>
 //   MainMenu/MainMenu.<GameType name>/Back
+// The counting game's top-level button starts it at once: it has nothing to choose.
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +25,8 @@
 #include "engine/scene/ViewUtilities.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
+#include "games/memory/MemoryGame.h"
+#include "games/memory/MemoryMenu.h"
 #include "navigation/BackButtonService.h"
 #include "navigation/menu/CanvasSwitcher.h"
 #include "navigation/menu/MenuModel.h"
@@ -41,6 +46,11 @@ struct MainMenuDeps {
     std::function<void(const StartGameData&)> startGame;
     // Starts the maze game (MazeGame::StartNewRound); empty: the maze buttons do nothing.
     StartMazeButton::StartFn startMaze = {};
+    // The memory game whose boards the Memory screen starts and whose size its toggles choose.
+    MemoryGame* memoryGame = nullptr;
+    std::function<void()> startNumbers = {};
+    // Starts the pop-it toy with a board type ("rect", "hexagon").
+    std::function<void(const std::string&)> startPopit = {};
     std::vector<ReadOnlyObservable<bool>> fullScreenGamesActive = {};
     Node* mainCamera = nullptr;
     Node* menuParticles = nullptr;
@@ -88,6 +98,9 @@ public:
     static constexpr float MaxCardHeight = 320;  // canvas pixels
     static constexpr float BackButtonSize = 150;
     static constexpr float CardSpacing = 36;
+    // The Memory screen: its size toggles fill the band above this fraction of the height.
+    static constexpr float SizesBand = 0.36f;
+    static constexpr float SizeToggleAspect = 1.3f;
 
     explicit MainMenu(MainMenuState& state) : _state(&state) {}
 
@@ -107,6 +120,8 @@ public:
     Node* FindSetButton(GameType type, std::string_view setId) const;
     Node* FindBackButton(GameType type) const;
     Node* FindMazeButton(MazeTheme theme, MazeShape shape) const;
+    Node* FindMemorySizeToggle(MemoryGameSize size) const;
+    Node* FindPopitButton(std::string_view board) const;
 
 private:
     MainMenuState* _state;

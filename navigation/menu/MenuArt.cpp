@@ -120,4 +120,47 @@ std::shared_ptr<Sprite> RoundMazeIcon() {
     });
 }
 
+std::shared_ptr<Sprite> CardGridIcon(int cards, int rows) {
+    rows = std::max(1, rows);
+    const int columns = std::max(1, (cards + rows - 1) / rows);
+    const float w = 192, h = 128, gap = 6;
+    const float cell = std::min((w - gap * (columns + 1)) / columns, (h - gap * (rows + 1)) / rows);
+    const float x0 = (w - columns * cell - (columns - 1) * gap) / 2, y0 = (h - rows * cell - (rows - 1) * gap) / 2;
+    const Color back{0.36f, 0.55f, 0.95f, 1}, star{1.0f, 0.9f, 0.45f, 1};
+    return Draw(static_cast<int>(w), static_cast<int>(h), "menu_cards_" + std::to_string(cards),
+                [=](float x, float y) {
+                    int c = static_cast<int>((x - x0) / (cell + gap)), r = static_cast<int>((y - y0) / (cell + gap));
+                    if (x < x0 || y < y0 || c >= columns || r >= rows || r * columns + c >= cards)
+                        return Color{1, 1, 1, 0};
+                    float cx = x0 + c * (cell + gap) + cell / 2, cy = y0 + r * (cell + gap) + cell / 2;
+                    float d = RoundedBoxDistance(x, y, cx, cy, cell / 2, cell / 2, cell * 0.18f);
+                    if (d > 0) return Color{1, 1, 1, 0};
+                    return std::hypot(x - cx, y - cy) < cell * 0.17f ? star : back;
+                });
+}
+
+std::shared_ptr<Sprite> PopitIcon(bool hexagon) {
+    static const Color rainbow[] = {{0.95f, 0.33f, 0.35f, 1}, {0.99f, 0.6f, 0.2f, 1}, {0.99f, 0.85f, 0.25f, 1},
+                                    {0.4f, 0.8f, 0.4f, 1},    {0.35f, 0.6f, 0.95f, 1}, {0.65f, 0.45f, 0.9f, 1}};
+    return Draw(128, 128, hexagon ? "menu_popit_hex" : "menu_popit_rect", [hexagon](float x, float y) {
+        const float pitch = 19;
+        int row = static_cast<int>(std::floor((y - 64) / pitch + 3));
+        if (row < 0 || row > 5) return Color{1, 1, 1, 0};
+        float cy = 64 + (row - 2.5f) * pitch;
+        // A hexagon's rows are shorter at the top and bottom and sit half a bubble apart.
+        int count = hexagon ? 6 - std::abs(2 * row - 5) / 2 : 6;
+        float half = count * pitch / 2;
+        float lx = x - 64 + half;
+        if (lx < 0 || lx >= count * pitch) return Color{1, 1, 1, 0};
+        float cx = 64 - half + (std::floor(lx / pitch) + 0.5f) * pitch;
+        float d = std::hypot(x - cx, y - cy);
+        if (d > pitch * 0.46f) return Color{1, 1, 1, 0};
+        Color c = rainbow[row];
+        // A highlight up-left makes each bubble read as a dome.
+        float light = std::clamp(1 - std::hypot(x - cx + 3, y - cy + 3) / (pitch * 0.5f), 0.0f, 1.0f);
+        return Color{std::min(1.0f, c.r + light * 0.35f), std::min(1.0f, c.g + light * 0.35f),
+                     std::min(1.0f, c.b + light * 0.35f), 1};
+    });
+}
+
 }  // namespace td::MenuArt

@@ -20,4 +20,9 @@ std::shared_ptr<Sprite> RoundMazeIcon();
 // A grey scratch cover with a few scratched-off (transparent) strokes.
 std::shared_ptr<Sprite> ScratchCover();
 
+// A memory board's size at a glance: `cards` little card backs in `rows` rows, coloured.
+std::shared_ptr<Sprite> CardGridIcon(int cards, int rows);
+// A pop-it toy seen from above: rainbow rows of bubbles in a square or a hexagon.
+std::shared_ptr<Sprite> PopitIcon(bool hexagon);
+
 }  // namespace td::MenuArt

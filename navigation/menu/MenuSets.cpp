@@ -5,9 +5,9 @@
 namespace td {
 
 std::span<const GameType> OfferedGameKinds() {
-    static constexpr std::array<GameType, 6> kinds = {GameType::Shadows, GameType::Halves,
-                                                      GameType::Feed,    GameType::Houses,
-                                                      GameType::ScratchPictureDrawing, GameType::Maze};
+    static constexpr std::array<GameType, 9> kinds = {
+        GameType::Shadows, GameType::Halves, GameType::Feed,   GameType::Houses,         GameType::ScratchPictureDrawing,
+        GameType::Maze,    GameType::Memory, GameType::Popit, GameType::NumbersLearning};
     return kinds;
 }
 
@@ -19,13 +19,15 @@ std::vector<std::string> OfferedSets(GameType type) {
         case GameType::Feed:
         case GameType::ScratchPictureDrawing: return {Farm, Africa, Dinosaurs};
         case GameType::Houses: return {Dinosaurs};
+        case GameType::Memory: return {Farm, Africa, Dinosaurs};
         case GameType::Maze:
-        case GameType::Memory:
         case GameType::Popit:
         case GameType::NumbersLearning: return {};
     }
     return {};
 }
+
+std::vector<std::string> OfferedPopitBoards() { return {"rect", "hexagon"}; }
 
 std::vector<MazeChoice> OfferedMazes() {
     return {{MazeTheme::Water, MazeShape::Rect, 1, MazeLevelsPerKind},

@@ -23,8 +23,11 @@ std::span<const GameType> OfferedGameKinds();
 
 // The sets a kind's screen offers, in button order; empty for a kind without a set screen.
 // Feed and Scratch leave out digits and shapes: they eat nothing, and a plain white picture is a dull
-// reveal. Only the dinosaurs have houses.
+// reveal; so does Memory, whose white cards would hide white pictures. Only the dinosaurs have houses.
 std::vector<std::string> OfferedSets(GameType type);
+
+// The pop-it boards, in button order.
+std::vector<std::string> OfferedPopitBoards();
 
 // One maze button: a theme and shape over a range of level numbers (both ends included).
 struct MazeChoice {

@@ -21,12 +21,21 @@ TEST(AutoplayPlanTest, ReadsGameArgumentsAndOptions) {
     auto bare = ParseAutoplayPlan("scratch", error);
     ASSERT_TRUE(bare);
     EXPECT_TRUE(bare->args.empty());
+    auto memory = ParseAutoplayPlan("memory:element_set_3:20,rounds=1,mistakes=0.2", error);
+    ASSERT_TRUE(memory) << error;
+    EXPECT_EQ(memory->args, (std::vector<std::string>{"element_set_3", "20"}));
+    auto popit = ParseAutoplayPlan("popit:hexagon,pops=9", error);
+    ASSERT_TRUE(popit) << error;
+    EXPECT_EQ(popit->pops, 9);
+    EXPECT_TRUE(ParseAutoplayPlan("numbers,rounds=3,mistakes=0.5", error)) << error;
 }
 
 TEST(AutoplayPlanTest, RefusesWhatItDoesNotKnow) {
     for (auto bad : {"", "chess", "feed:", "feed,rounds=0", "feed,rounds=2x", "feed,mistakes=1.5", "feed,mistakes=",
                      "feed,speed=3", "maze", "maze:lava:rect", "maze:water:square", "maze:water:rect:5-2",
-                     "maze:water:rect:1-", "maze:forest:circle:1-3:9"}) {
+                     "maze:water:rect:1-", "maze:forest:circle:1-3:9", "memory", "memory:element_set_1",
+                     "memory:element_set_1:5", "memory:element_set_1:twenty", "numbers:3", "popit", "popit:round",
+                     "popit:rect,pops=0"}) {
         SCOPED_TRACE(bad);
         std::string error;
         EXPECT_FALSE(ParseAutoplayPlan(bad, error));

@@ -11,7 +11,7 @@ namespace {
 constexpr const char* BalloonKeys[] = {"balloon_red", "balloon_yellow", "balloon_blue", "balloon_green"};
 constexpr Color DiscColors[] = {{0.95f, 0.3f, 0.3f, 1}, {1.0f, 0.84f, 0.2f, 1}, {0.4f, 0.65f, 1.0f, 1},
                                 {0.45f, 0.85f, 0.4f, 1}};
-constexpr Vec2 BalloonSize{120, 150};
+constexpr Vec2 BalloonSize{170, 210};
 }  // namespace
 
 void MemoryGameResults::Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tweener& tweener, Node& place,

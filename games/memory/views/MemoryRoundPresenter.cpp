@@ -132,6 +132,12 @@ void MemoryRoundPresenter::FitGrid(MemoryGameSize size, size_t cardCount) {
     _parts.grid->columns = columns;
     _parts.grid->spacing = {CardSpacing, CardSpacing};
     _parts.grid->cellSize = {side, side};
+    // The engine pulls the cards, not the empty edge of the board.
+    if (_parts.train)
+        if (auto* rt = _parts.train->GetNode().GetComponent<RectTransform>()) {
+            const float used = side * static_cast<float>(columns) + CardSpacing * static_cast<float>(columns - 1);
+            rt->anchoredPosition.x = (area.x - used) / 2 - TrainGap;
+        }
 }
 
 float MemoryRoundPresenter::ScreenWidth() const {

@@ -36,6 +36,7 @@ public:
     // Left at the holder's edge beyond the screen's width before the ride-in, as a fraction of it.
     static constexpr float RideInMargin = 0.1f;
     static constexpr float CardSpacing = 16.0f;
+    static constexpr float TrainGap = 8.0f;  // between the engine and the first column
 
     using Speak = std::function<void(const std::string&)>;
     // Plays a named sound: "cards_showing", "cards_wrong", "cards_match", "memory_finish".

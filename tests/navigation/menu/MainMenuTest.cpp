@@ -8,7 +8,11 @@
 #include "engine/scene/DrawList.h"
 #include "engine/scene/Input.h"
 #include "engine/assets/AssetManifest.h"
+#include "content/GameElementProviders.h"
+#include "engine/core/Random.h"
 #include "games/maze/MazeGame.h"
+#include "games/memory/MemoryGame.h"
+#include "tests/common/GameSignalBus.h"
 #include "navigation/menu/MainMenu.h"
 #include "tests/common/FakeAssetStore.h"
 
@@ -31,7 +35,7 @@ struct MenuRig {
         for (int i = 1; i <= 10; ++i) keys.push_back(fmt::format("shape_{}", i));
         for (auto key : {"africa_1_half_l", "africa_1_half_r", "h1", "h2", "h3", "balloon_red", "balloon_blue",
                          "balloon_green", "balloon_yellow", "star", "sea_fish", "sea_crab", "forest_char_fox",
-                         "forest_char_hedgehog"})
+                         "forest_char_hedgehog", "parachute", "box"})
             keys.push_back(key);
         for (auto& key : keys) {
             if (missing.contains(key)) continue;
@@ -55,6 +59,9 @@ struct MenuRig {
                                                    [this](MazeTheme t, MazeShape sh, int from, int to) {
                                                        mazes.push_back({t, sh, from, to});
                                                    },
+                                               .memoryGame = &memory,
+                                               .startNumbers = [this] { ++numbersStarts; },
+                                               .startPopit = [this](const std::string& board) { popits.push_back(board); },
                                                .screenSize = screenSize,
                                            }));
         if (settle) Settle();
@@ -91,10 +98,17 @@ struct MenuRig {
     std::vector<StartGameData> started;
     std::vector<MazeChoice> mazes;
     int quits = 0;
+    GameElementSetProviderMock catalog;
+    testing::DeclaredSignalBus bus;
+    Random random{7};
+    MemoryGame memory{catalog, bus, clock, random};
+    int numbersStarts = 0;
+    std::vector<std::string> popits;
 };
 
-const GameType AllKinds[] = {GameType::Shadows, GameType::Halves, GameType::Feed, GameType::Houses,
-                             GameType::ScratchPictureDrawing, GameType::Maze};
+const GameType AllKinds[] = {GameType::Shadows, GameType::Halves, GameType::Feed,
+                             GameType::Houses,  GameType::ScratchPictureDrawing, GameType::Maze,
+                             GameType::Memory,  GameType::Popit, GameType::NumbersLearning};
 
 TEST(MenuSetsTest, EachKindOffersTheSetsThatMakeSenseForIt) {
     using S = std::vector<std::string>;
@@ -109,6 +123,8 @@ TEST(MenuSetsTest, EachKindOffersTheSetsThatMakeSenseForIt) {
         {GameType::Houses, {"element_set_3"}},
         {GameType::ScratchPictureDrawing, {"element_set_1", "element_set_2", "element_set_3"}},
         {GameType::Maze, {}},
+        {GameType::Memory, {"element_set_1", "element_set_2", "element_set_3"}},
+        {GameType::Popit, {}},
         {GameType::NumbersLearning, {}},
     };
     for (auto& c : cases) {
@@ -135,9 +151,13 @@ TEST(MenuSetsTest, EveryOfferedSetHasItsButtonAndNoOtherDoes) {
                           fmt::format("/Root/Canvas/MainMenu/MainMenu.{}/Sets/{}", ToString(type), set));
             }
         }
+        ASSERT_NE(menu.FindButton(type), nullptr);
+        if (type == GameType::NumbersLearning) {  // nothing to choose: no screen of its own
+            EXPECT_EQ(menu.FindBackButton(type), nullptr);
+            continue;
+        }
         ASSERT_NE(menu.FindBackButton(type), nullptr);
         EXPECT_EQ(menu.FindBackButton(type)->Name(), "Back");
-        ASSERT_NE(menu.FindButton(type), nullptr);
         EXPECT_EQ(menu.FindButton(type)->Parent(), &menu.Buttons());
     }
 }
@@ -184,6 +204,7 @@ TEST(MainMenuLayoutTest, EveryScreenStaysUsableFromFourByThreeToTwentyOneByNine)
         ExpectUsable(rig, top);
 
         for (GameType type : AllKinds) {
+            if (type == GameType::NumbersLearning) continue;
             SCOPED_TRACE(ToString(type));
             menu.Presenter().ToGameType(static_cast<int>(type));
             rig.Settle();
@@ -191,20 +212,25 @@ TEST(MainMenuLayoutTest, EveryScreenStaysUsableFromFourByThreeToTwentyOneByNine)
             for (auto& set : OfferedSets(type)) buttons.push_back(menu.FindSetButton(type, set));
             if (type == GameType::Maze)
                 for (auto& m : OfferedMazes()) buttons.push_back(menu.FindMazeButton(m.theme, m.shape));
+            if (type == GameType::Popit)
+                for (auto& board : OfferedPopitBoards()) buttons.push_back(menu.FindPopitButton(board));
             ExpectUsable(rig, buttons);
+            if (type == GameType::Memory) {
+                // The size toggles are smaller than cards but still a big finger's target.
+                std::vector<Node*> toggles;
+                for (MemoryGameSize size : AllMemoryGameSizes) toggles.push_back(menu.FindMemorySizeToggle(size));
+                for (Node* t : toggles) {
+                    ASSERT_NE(t, nullptr);
+                    Rect r = rig.ScreenRect(*t);
+                    EXPECT_GE(r.w / CanvasOf(*t)->scaleFactor, 80) << t->GetPath();
+                    for (Node* b : buttons) {
+                        Rect o = rig.ScreenRect(*b);
+                        EXPECT_TRUE(r.x + r.w <= o.x || o.x + o.w <= r.x || r.y + r.h <= o.y || o.y + o.h <= r.y)
+                            << t->GetPath() << " overlaps " << b->GetPath();
+                    }
+                }
+            }
         }
-
-        // Room for the full-screen games still to come: nine cards on the top screen.
-        menu.Presenter().Back();
-        for (auto name : {"Memory", "Popit", "NumbersLearning"}) {
-            menu.Buttons().CreateChild(name).AddComponent<RectTransform>();
-        }
-        menu.OnScreenSize(c.screen);
-        rig.Settle();
-        std::vector<Node*> nine;
-        for (auto& child : menu.Buttons().Children()) nine.push_back(child.get());
-        ASSERT_EQ(nine.size(), 9u);
-        ExpectUsable(rig, nine);
     }
 }
 
@@ -396,6 +422,50 @@ TEST(MazeMenuTest, ThemesShowTheirOwnCreaturesAndShapesTheirOwnMaze) {
     EXPECT_EQ(waterRect.drawn[0]->name, forestRect.drawn[0]->name);
     EXPECT_EQ(waterCircle.drawn[0]->name, forestCircle.drawn[0]->name);
     EXPECT_NE(waterRect.drawn[0]->name, waterCircle.drawn[0]->name);
+}
+
+TEST(MemoryMenuTest, TheChosenSizeAndTheTappedSetStartTheBoard) {
+    MenuRig rig;
+    auto& menu = rig.Build();
+    rig.Tap(*menu.FindButton(GameType::Memory));
+    rig.Settle();
+    // One toggle is on from the start, so a set tapped at once still deals a board.
+    int on = 0;
+    for (MemoryGameSize size : AllMemoryGameSizes) on += menu.FindMemorySizeToggle(size)->RequireComponent<Toggle>().isOn.Value();
+    EXPECT_EQ(on, 1);
+
+    rig.Tap(*menu.FindMemorySizeToggle(MemoryGameSize::Size12));
+    EXPECT_EQ(rig.memory.Size(), MemoryGameSize::Size12);
+    EXPECT_TRUE(menu.FindMemorySizeToggle(MemoryGameSize::Size12)->RequireComponent<Toggle>().isOn.Value());
+    EXPECT_FALSE(menu.FindMemorySizeToggle(MemoryGameSize::Size4)->RequireComponent<Toggle>().isOn.Value());
+    rig.Tap(*menu.FindMemorySizeToggle(MemoryGameSize::Size12));  // a second tap keeps the choice
+    EXPECT_EQ(rig.memory.Size(), MemoryGameSize::Size12);
+
+    rig.Tap(*menu.FindSetButton(GameType::Memory, "element_set_2"));
+    auto round = rig.memory.CurrentRound().Value();
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->Cards().size(), 12u);
+    EXPECT_EQ(round->Cards()[0]->ID().rfind("africa_", 0), 0u);
+    EXPECT_TRUE(rig.started.empty());  // the memory game is not a session game
+}
+
+TEST(FullScreenGamesMenuTest, PopitBoardsAndTheCountingGameStartFromTheirButtons) {
+    MenuRig rig;
+    auto& menu = rig.Build();
+    rig.Tap(*menu.FindButton(GameType::NumbersLearning));
+    EXPECT_EQ(rig.numbersStarts, 1);
+    EXPECT_EQ(menu.Model().GameType.Value(), std::nullopt);
+
+    rig.Tap(*menu.FindButton(GameType::Popit));
+    rig.Settle();
+    for (auto& board : OfferedPopitBoards()) {
+        SCOPED_TRACE(board);
+        Node* button = menu.FindPopitButton(board);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetPath(), "/Root/Canvas/MainMenu/MainMenu.Popit/Sets/Popit." + board);
+        rig.Tap(*button);
+    }
+    EXPECT_EQ(rig.popits, (std::vector<std::string>{"rect", "hexagon"}));
 }
 
 }  // namespace
