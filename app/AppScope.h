@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/SignalBus.h"
+#include "engine/localization/Localization.h"
 #include "games/puzzle/CheckerFactory.h"
 #include "games/puzzle/ColoredElementLogic.h"
 #include "games/puzzle/DragAndDropModels.h"
@@ -42,6 +43,7 @@ public:
     FrameScheduler& scheduler;
     Random random;
     GameSignalBus signalBus;  // declared before anything subscribes
+    Localization localization;
     std::unique_ptr<ISpeechService> speech;
     std::unique_ptr<IAnalyticsService> analytics;
     GameElementSetProviderMock setProvider;

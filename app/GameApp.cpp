@@ -1,5 +1,8 @@
 #include "app/GameApp.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/core/Log.h"
 #include "engine/scene/Ui.h"
 #include "navigation/menu/MenuSets.h"
@@ -39,7 +42,29 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
       _scratchInput(std::make_unique<ScratchInputAnyService>(host.Input(), host.Scheduler())),
       _mazeGame([](std::string id) { return std::make_shared<MazeRound>(std::move(id)); }, _scope.signalBus, _scope.random),
       _basket(_mazeGame),
-      _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random) {}
+      _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random) {
+    LoadLanguages(assetsDir);
+}
+
+void GameApp::LoadLanguages(const std::string& assetsDir) {
+    auto& localization = _scope.localization;
+    if (localization.LoadDirectory(std::filesystem::path(assetsDir) / "localization") == 0) {
+        Log::Warning("Localization: no translations under {}; the game speaks its term names", assetsDir);
+        return;
+    }
+    if (localization.IsEnabled("en")) localization.SetDefaultLanguage("en");
+    // The device's language, unless the command line asks for another.
+    const char* locale = std::getenv("LC_ALL");
+    if (!locale || !*locale) locale = std::getenv("LC_MESSAGES");
+    if (!locale || !*locale) locale = std::getenv("LANG");
+    localization.SelectStartLanguage(locale ? locale : "");
+    const std::string& wanted = _host.Options().lang;
+    if (!wanted.empty()) {
+        if (localization.IsEnabled(wanted)) localization.SetCurrentLanguage(wanted);
+        else Log::Warning("Localization: --lang {} is not one of the game's languages", wanted);
+    }
+    Log::Info("Localization: speaking {}", localization.CurrentLanguage().Value());
+}
 
 GameApp::~GameApp() {
     // Presenters in the scene hold references into this object: the scene goes first.
@@ -87,6 +112,7 @@ void GameApp::BuildScene() {
                             _pieces,
                             _store->CachedSprites(),
                             *_host.Root().FindChild("World")};
+    puzzle.localization = &_scope.localization;
     _puzzle = BuildPuzzleScreen(puzzleCanvas, puzzle);
 
     auto& scratchCanvas = MakeCanvas(_host.Root(), "Scratch Canvas", 2);
@@ -126,7 +152,7 @@ void GameApp::BuildScene() {
 
     // The same home button as the board's; the back key reaches the scratch game through the
     // board's break-game button, which follows every game of the session.
-    _scratchExit = &BuildGameExitControls(*_scratch.controls, {_host.Scheduler(), _tweener},
+    _scratchExit = &BuildGameExitControls(*_scratch.controls, {_host.Scheduler(), _tweener, &_scope.localization},
                                           [this] { _scope.gameModel.StopGame(); });
 }
 

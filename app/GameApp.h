@@ -76,6 +76,7 @@ public:
 
 private:
     void StartGame(const StartGameData& data);
+    void LoadLanguages(const std::string& assetsDir);
 
     EngineHost& _host;
     AppScope _scope;

@@ -21,6 +21,7 @@ struct KnownLanguage {
 constexpr KnownLanguage KnownLanguages[] = {
     {"en", "US", "English"},  {"ru", "RU", "Русский"}, {"de", "DE", "Deutsch"},
     {"fr", "FR", "Français"}, {"es", "ES", "Español"}, {"uk", "UA", "Українська"},
+    {"it", "IT", "Italiano"},
 };
 
 const KnownLanguage* Known(std::string_view code) {
