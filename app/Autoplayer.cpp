@@ -135,6 +135,7 @@ void Autoplayer::Update() {
             if (_type == GameType::ScratchPictureDrawing) PlayScratch();
             else if (_type == GameType::Maze) PlayMaze();
             else if (_type == GameType::Memory) PlayMemory();
+            else if (_type == GameType::NumbersLearning) PlayNumbers();
             else PlayPuzzle();
             break;
         }
@@ -239,6 +240,7 @@ bool Autoplayer::GameRunning() const {
     switch (_type) {
         case GameType::Maze: return _app.MazeActive();
         case GameType::Memory: return _app.Memory().IsActive().Value();
+        case GameType::NumbersLearning: return _app.Numbers().IsActive().Value();
         default: return _app.Scope().gameModel.IsRunning().Value();
     }
 }
@@ -247,6 +249,7 @@ int Autoplayer::RoundsDone() const {
     switch (_type) {
         case GameType::Maze: return _app.MazesCompleted();
         case GameType::Memory: return _app.MemoryBoardsCompleted();
+        case GameType::NumbersLearning: return _app.NumbersRoundsCompleted();
         default: return _stats.FinishedTotal();
     }
 }
@@ -274,6 +277,38 @@ bool Autoplayer::ChooseOnKindScreen(double now) {
     if (!r) return false;
     Tap(r->Center());
     return true;
+}
+
+void Autoplayer::PlayNumbers() {
+    double now = _host.Scheduler().Now();
+    const auto& screen = _app.NumbersView();
+    auto* presenter = screen.Presenter();
+    if (!presenter) return;
+    using State = NumbersRoundPresenter::State;
+    auto boxes = screen.Boxes();
+    if (presenter->CurrentState() == State::WaitAllOpened) {
+        // Open the landed boxes one by one, as a child taps them.
+        for (auto& box : boxes) {
+            if (box->CurrentState().Value() != Parachute::State::BoxClosed) continue;
+            if (auto at = screen.BoxOnScreen(*box)) {
+                Tap(*at);
+                _quietUntil = now + 0.4;
+            }
+            return;
+        }
+        return;
+    }
+    if (presenter->CurrentState() != State::WaitCorrectNumber || boxes.empty()) return;
+    int right = static_cast<int>(boxes.size());
+    int key = right;
+    if (_numbersBoard != boxes.front().get()) {
+        _numbersBoard = boxes.front().get();
+        if (_random.Value() < _plan.mistakes) key = right == 1 ? 2 : right - 1;
+    }
+    if (auto r = TappableRect(screen.KeyNode(key))) {
+        Tap(r->Center());
+        _quietUntil = now + 0.5;
+    }
 }
 
 void Autoplayer::PlayMemory() {

@@ -54,6 +54,7 @@ private:
     void PlayScratch();
     void PlayMaze();
     void PlayMemory();
+    void PlayNumbers();
     bool ChooseOnKindScreen(double now);
     int RoundsDone() const;
     bool GameRunning() const;
@@ -80,6 +81,7 @@ private:
     const void* _basketPlayed = nullptr;  // the maze round whose sparks the basket chased
     int _mazesAtStart = 0;
     int _roundsAtStart = 0;
+    const void* _numbersBoard = nullptr;  // the spawn whose answer may start with a wrong key
     const void* _memoryBoard = nullptr;   // the board whose cards _seen remembers
     std::map<size_t, std::string> _seen;  // card place -> picture, as the player saw them turned
 };

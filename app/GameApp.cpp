@@ -42,7 +42,8 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
       _scratchInput(std::make_unique<ScratchInputAnyService>(host.Input(), host.Scheduler())),
       _mazeGame([](std::string id) { return std::make_shared<MazeRound>(std::move(id)); }, _scope.signalBus, _scope.random),
       _basket(_mazeGame),
-      _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random) {
+      _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random),
+      _numbersGame(_scope.signalBus) {
     LoadLanguages(assetsDir);
 }
 
@@ -89,7 +90,8 @@ void GameApp::BuildScene() {
         _mazeGame.StartNewRound(theme, shape, from, to);
     };
     deps.memoryGame = &_memoryGame;
-    deps.fullScreenGamesActive = {_mazeGame.IsActive(), _memoryGame.IsActive()};
+    deps.startNumbers = [this] { StartNumbersLearningGameButton(_numbersGame, NumberLearningGame::CalcImages).Click(); };
+    deps.fullScreenGamesActive = {_mazeGame.IsActive(), _memoryGame.IsActive(), _numbersGame.IsActive()};
     deps.mainCamera = &cameraNode;
     deps.masterCanvas = &menuCanvas;
     deps.screenSize = _host.ScreenSize();
@@ -150,6 +152,24 @@ void GameApp::BuildScene() {
         previous = round;
     });
 
+    auto& numbersCanvas = MakeCanvas(_host.Root(), "Numbers Canvas", 5);
+    NumbersScreenDeps numbers{_host.Scheduler(), _scope.random, _tweener, *_scope.speech, _numbersGame, _scope.setProvider,
+                              _sprites, _host.Input()};
+    numbers.speakCompliment = [this] {
+        _scope.speech->Speak("compliment_kid_" + std::to_string(_scope.random.Range(1, 5)));
+    };
+    _numbers = BuildNumbersScreen(*_host.Root().FindChild("World"), numbersCanvas, numbers);
+    // An answer is counted when the board moves on to its demonstration.
+    _subscriptions += _host.Scheduler().OnFrame([this, last = NumbersRoundPresenter::State::Offline](double) mutable {
+        auto* presenter = _numbers.Presenter();
+        auto now = presenter ? presenter->CurrentState() : NumbersRoundPresenter::State::Offline;
+        if (now == NumbersRoundPresenter::State::RoundCompletedDemo && last != now) {
+            ++_numbersRoundsCompleted;
+            _numbersCompleted.OnNext(RoundTitle::NumbersLearningBoxes);
+        }
+        last = now;
+    });
+
     // The same home button as the board's; the back key reaches the scratch game through the
     // board's break-game button, which follows every game of the session.
     _scratchExit = &BuildGameExitControls(*_scratch.controls, {_host.Scheduler(), _tweener, &_scope.localization},
@@ -189,6 +209,7 @@ bool GameApp::Offers(GameType type, const std::string& set) const {
 Node* GameApp::GameExitButton(GameType type) const {
     if (type == GameType::Maze) return _maze.ExitButtonNode();
     if (type == GameType::Memory) return _memory.exitButton;
+    if (type == GameType::NumbersLearning) return _numbers.ExitButtonNode();
     if (type == GameType::ScratchPictureDrawing) return _scratchExit ? &_scratchExit->StopButtonNode() : nullptr;
     return _puzzle.ExitButtonNode();
 }

@@ -15,6 +15,8 @@
 #include "games/maze/MazeGame.h"
 #include "games/maze/views/MazeScreen.h"
 #include "games/memory/MemoryGame.h"
+#include "games/numbers/NumbersGame.h"
+#include "games/numbers/views/NumbersScreen.h"
 #include "games/memory/views/MemoryScreen.h"
 #include "games/puzzle/views/PuzzleScreen.h"
 #include "games/scratch/views/ScratchScreen.h"
@@ -74,6 +76,12 @@ public:
     Observable<RoundTitle> MemoryCompletedObservable() const { return _memoryCompleted.AsObservable(); }
     int MemoryBoardsCompleted() const { return _memoryBoardsCompleted; }
 
+    NumbersGame& Numbers() { return _numbersGame; }
+    const NumbersScreen& NumbersView() const { return _numbers; }
+    // Each answer of the counting game, by its round title.
+    Observable<RoundTitle> NumbersCompletedObservable() const { return _numbersCompleted.AsObservable(); }
+    int NumbersRoundsCompleted() const { return _numbersRoundsCompleted; }
+
 private:
     void StartGame(const StartGameData& data);
     void LoadLanguages(const std::string& assetsDir);
@@ -97,6 +105,10 @@ private:
     MemoryScreen _memory;
     Subject<RoundTitle> _memoryCompleted;
     int _memoryBoardsCompleted = 0;
+    NumbersGame _numbersGame;
+    NumbersScreen _numbers;
+    Subject<RoundTitle> _numbersCompleted;
+    int _numbersRoundsCompleted = 0;
     std::optional<MainMenu> _menu;
     ScratchScreen _scratch;
     PuzzleScreen _puzzle;

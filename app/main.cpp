@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
         td::RunStats stats(app.Scope().signalBus);
         stats.CountFinished(app.MazeCompletedObservable());
         stats.CountFinished(app.MemoryCompletedObservable());
+        stats.CountFinished(app.NumbersCompletedObservable());
         std::unique_ptr<td::Autoplayer> player;
         if (plan) {
             auto known = td::Autoplayer::TypeOf(plan->game);
