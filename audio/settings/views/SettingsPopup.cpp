@@ -1,0 +1,160 @@
+#include "audio/settings/views/SettingsPopup.h"
+
+#include "audio/settings/views/SettingsArt.h"
+#include "navigation/gate/views/PopupKit.h"
+
+namespace td {
+
+namespace {
+
+constexpr Vec2 PanelSize{760, 600};
+constexpr Vec2 RowSize{640, 104};
+constexpr float RowPitch = 120, FirstRowY = 172;
+constexpr float DiscSize = 88;
+constexpr Vec2 TrackSize{160, 80};
+constexpr float KnobSize = 64, MarkSize = 44;
+constexpr Vec2 CloseSize{300, 92};
+
+const Color RowColor = PopupArt::Soft;
+const Color OnColor{0.3f, 0.74f, 0.42f, 1};
+const Color OffColor{0.72f, 0.72f, 0.77f, 1};
+const Color OffInk{0.58f, 0.56f, 0.64f, 1};
+const Color CloseColor{0.45f, 0.38f, 0.85f, 1};
+
+struct RowKind {
+    const char* name;
+    const char* term;
+    const char* english;
+    std::shared_ptr<Sprite> (*icon)();
+    Color accent;
+};
+
+Node& Centred(Node& parent, std::string name, Vec2 size, Vec2 anchor, Vec2 offset) {
+    Node& node = parent.CreateChild(std::move(name));
+    auto& rt = UiRect(node);
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.sizeDelta = size;
+    rt.anchoredPosition = offset;
+    return node;
+}
+
+Toggle& BuildRow(Node& panel, const RowKind& kind, float centreY, Tweener& tweener, const Localization* localization) {
+    Node& row = PlaceChild(panel, kind.name, RowSize, {0, centreY});
+    AddImage(row, PopupArt::RoundedRect(static_cast<int>(RowSize.x), static_cast<int>(RowSize.y), 30), RowColor, true);
+    auto& toggle = row.AddComponent<Toggle>();
+    SoundToggleLook::Parts parts;
+
+    Node& disc = Centred(row, "Icon", {DiscSize, DiscSize}, {0, 0.5f}, {14 + DiscSize / 2, 0});
+    parts.disc = &AddImage(disc, PopupArt::Disc(static_cast<int>(DiscSize)), kind.accent, false);
+    Node& icon = CreateStretchedChild(disc, "Picture");
+    UiRect(icon).sizeDelta = {-20, -20};
+    AddImage(icon, kind.icon(), Color::White(), false);
+    Node& slash = CreateStretchedChild(disc, "Slash");
+    UiRect(slash).sizeDelta = {-10, -10};
+    AddImage(slash, SettingsArt::OffSlash(), Color::White(), false);
+    parts.slash = &slash;
+
+    Node& label = Centred(row, "Label", {300, RowSize.y}, {0, 0.5f}, {126 + 150, 0});
+    auto& text = label.AddComponent<Text>();
+    text.fontSize = 44;
+    text.align = TextAlign::Left;
+    label.AddComponent<LocalizedLabel>().Bind(localization, kind.term, kind.english);
+    parts.label = &text;
+
+    Node& track = Centred(row, "Switch", TrackSize, {1, 0.5f}, {-18 - TrackSize.x / 2, 0});
+    parts.track = &AddImage(track, PopupArt::RoundedRect(static_cast<int>(TrackSize.x), static_cast<int>(TrackSize.y),
+                                                        TrackSize.y / 2),
+                            OnColor, false);
+    parts.knobTravel = TrackSize.x / 2 - KnobSize / 2 - 8;
+    Node& onMark = Centred(track, "On", {MarkSize, MarkSize}, {0.5f, 0.5f}, {-parts.knobTravel, 0});
+    AddImage(onMark, SettingsArt::Check(), Color::White(), false);
+    parts.onMark = &onMark;
+    Node& offMark = Centred(track, "Off", {MarkSize - 6, MarkSize - 6}, {0.5f, 0.5f}, {parts.knobTravel, 0});
+    AddImage(offMark, PopupArt::Cross(), Color::White(), false);
+    parts.offMark = &offMark;
+    Node& knob = Centred(track, "Knob", {KnobSize, KnobSize}, {0.5f, 0.5f}, {parts.knobTravel, 0});
+    AddImage(knob, PopupArt::Disc(static_cast<int>(KnobSize)), Color::White(), false);
+    parts.knob = &knob;
+
+    row.AddComponent<SoundToggleLook>().Bind(toggle, tweener, kind.accent, parts);
+    return toggle;
+}
+
+Button& BuildClose(Node& panel, Tweener& tweener, const Localization* localization) {
+    Node& node = PlaceChild(panel, "Close", CloseSize, {0, PanelSize.y - 24 - CloseSize.y / 2});
+    auto& button = node.AddComponent<Button>();
+    auto pill = PopupArt::RoundedRect(static_cast<int>(CloseSize.x), static_cast<int>(CloseSize.y), CloseSize.y / 2);
+    Node& face = CreateStretchedChild(node, "Face");
+    AddImage(face, pill, PopupArt::Shade, true);
+    Node& top = CreateStretchedChild(face, "Pill");
+    UiRect(top).sizeDelta = {0, -8};
+    UiRect(top).anchoredPosition = {0, -4};
+    AddImage(top, pill, CloseColor, false);
+    Node& label = CreateStretchedChild(top, "Label");
+    auto& text = label.AddComponent<Text>();
+    text.fontSize = 44;
+    text.color = Color::White();
+    label.AddComponent<LocalizedLabel>().Bind(localization, "ui_close", "Close");
+    node.AddComponent<PressPunch>().Bind(button, tweener, face);
+    return button;
+}
+
+}  // namespace
+
+void SoundToggleLook::Bind(Toggle& toggle, Tweener& tweener, Color accent, const Parts& parts) {
+    _tweener = &tweener;
+    _accent = accent;
+    _parts = parts;
+    Apply(toggle.isOn.Value(), false);
+    _on = toggle.isOn.AsObservable().Skip(1).Subscribe([this](bool on) { Apply(on, true); });
+}
+
+void SoundToggleLook::Apply(bool on, bool animate) {
+    _parts.disc->color = on ? _accent : OffColor;
+    _parts.slash->SetActive(!on);
+    _parts.label->color = on ? PopupArt::Ink : OffInk;
+    _parts.track->color = on ? OnColor : OffColor;
+    _parts.onMark->SetActive(on);
+    _parts.offMark->SetActive(!on);
+    auto& knob = _parts.knob->RequireComponent<RectTransform>();
+    const float x = on ? _parts.knobTravel : -_parts.knobTravel;
+    _slide.Kill();
+    if (!animate) {
+        knob.anchoredPosition.x = x;
+        return;
+    }
+    RectTransform* target = &knob;
+    _slide = _tweener->To([target] { return target->anchoredPosition.x; },
+                          [target](float v) { target->anchoredPosition.x = v; }, x, SlideSeconds);
+    _slide.SetLink(_parts.knob->Lifetime());
+}
+
+SettingsPopup BuildSettingsPopup(Node& parent, const SettingsPopupDeps& deps) {
+    TD_ASSERT(CanvasOf(parent) != nullptr, "build the settings popup under a node with a Canvas");
+    PopupFrameStyle style{PanelSize, "ui_settings_title", "Settings", false};
+    PopupFrame frame = BuildPopupFrame(parent, SettingsPopup::Name, style, deps.tweener, deps.localization);
+
+    static const RowKind rows[] = {
+        {"Music", "ui_settings_music", "Music", &SettingsArt::MusicNote, {0.6f, 0.42f, 0.88f, 1}},
+        {"Sounds", "ui_settings_sound", "Sounds", &SettingsArt::Speaker, {0.98f, 0.58f, 0.2f, 1}},
+        {"Voice", "ui_settings_speech", "Voice", &SettingsArt::SpeechBubble, {0.18f, 0.68f, 0.74f, 1}},
+    };
+    SettingsPopup popup;
+    popup.root = frame.root;
+    Toggle* toggles[3] = {};
+    for (int i = 0; i < 3; ++i)
+        toggles[i] = &BuildRow(*frame.panel, rows[i], FirstRowY + RowPitch * static_cast<float>(i), deps.tweener,
+                               deps.localization);
+    popup.music = toggles[0];
+    popup.sfx = toggles[1];
+    popup.speech = toggles[2];
+    popup.close = &BuildClose(*frame.panel, deps.tweener, deps.localization);
+
+    popup.presenter = &frame.root->AddComponent<AudioSettingsPresenter>();
+    popup.presenter->Bind(deps.settings, *popup.sfx, *popup.music, *popup.speech);
+    deps.views.Register(SettingsPopup::Name, SettingsPopup::Category, *frame.root);
+    frame.root->AddComponent<ClosablePopup>().Bind(deps.views, SettingsPopup::Name, deps.backButtons, *popup.close);
+    return popup;
+}
+
+}  // namespace td

@@ -1,0 +1,48 @@
+#include "audio/sfx/SfxPlayers.h"
+
+#include "core/GameSignals.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+
+namespace td {
+
+SfxPlayerBase::SfxPlayerBase(AudioSource& source, std::shared_ptr<const AudioClip> clip)
+    : _source(&source), _clip(std::move(clip)) {
+    TD_ASSERT(source.Group() == AudioMixerGroup::Sfx,
+              "route effect sources to AudioMixerGroup::Sfx, or the effects switch will not reach them");
+}
+
+void SfxPlayerBase::Play() const {
+    if (_clip) _source->PlayOneShot(_clip);
+}
+
+ButtonClickPlayer::ButtonClickPlayer(Observable<Unit> clicks, SoundBank& bank, AudioSource& source,
+                                     std::string_view clip)
+    : SfxPlayerBase(source, bank.Get(clip)) {
+    _clicks = clicks.Subscribe([this] { Play(); });
+}
+
+RoundSfx::RoundSfx(const SignalBus& bus, SoundBank& bank, AudioSource& source)
+    : _win(source, bank.Get(SoundNames::Win)) {
+    _signal = bus.Subscribe<StartShowingRoundResultsSignal>([this] {
+        Log::Info("Round results SFX!");
+        _win.Play();
+    });
+}
+
+DropZoneSfx::DropZoneSfx(Observable<Unit> shown, Observable<Unit> resolved, SoundBank& bank, AudioSource& source)
+    : _show(source, bank.Get(SoundNames::ZoneShow)), _resolve(source, bank.Get(SoundNames::ZoneResolve)) {
+    _subscriptions += shown.Subscribe([this] { _show.Play(); });
+    _subscriptions += resolved.Subscribe([this] { _resolve.Play(); });
+}
+
+DraggableElementSfx::DraggableElementSfx(Observable<Unit> shown, Observable<bool> dragged, SoundBank& bank,
+                                         AudioSource& source)
+    : _show(source, bank.Get(SoundNames::ElementShow)), _release(source, bank.Get(SoundNames::ElementRelease)) {
+    _subscriptions += shown.Subscribe([this] { _show.Play(); });
+    _subscriptions += dragged.Subscribe([this](bool isDragged) {
+        if (!isDragged) _release.Play();
+    });
+}
+
+}  // namespace td

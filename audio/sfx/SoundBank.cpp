@@ -1,0 +1,89 @@
+#include "audio/sfx/SoundBank.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+
+namespace td {
+
+SoundBank::SoundBank(SoundLoader loader) : _loader(std::move(loader)) {
+    TD_ASSERT(static_cast<bool>(_loader), "give the sound bank a loader (MakeIndexedLoader in the app)");
+}
+
+std::shared_ptr<const AudioClip> SoundBank::Get(std::string_view name) {
+    if (auto it = _clips.find(name); it != _clips.end()) return it->second;
+    auto clip = _loader(name);
+    if (!clip) Log::Warning("Sound '{}' is not available; it stays silent", name);
+    return _clips.emplace(std::string(name), std::move(clip)).first->second;
+}
+
+void SoundBank::Preload(const std::vector<std::string>& names) {
+    for (auto& name : names) (void)Get(name);
+}
+
+SoundIndex SoundIndex::Parse(std::string_view json, std::string_view origin) {
+    SoundIndex index;
+    const auto document = nlohmann::json::parse(json, nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        Log::Error("{} is not a JSON object; no sounds", origin);
+        return index;
+    }
+    const auto sounds = document.find("sounds");
+    if (sounds == document.end() || !sounds->is_object()) {
+        Log::Error("{} has no \"sounds\" object; no sounds", origin);
+        return index;
+    }
+    for (auto& [name, value] : sounds->items()) {
+        const auto file = value.is_object() ? value.find("file") : value.end();
+        if (!value.is_object() || file == value.end() || !file->is_string() || file->get<std::string>().empty()) {
+            Log::Error("{}: sound '{}' has no file; skipped", origin, name);
+            continue;
+        }
+        SoundEntry entry;
+        entry.file = file->get<std::string>();
+        if (auto d = value.find("duration"); d != value.end() && d->is_number()) entry.duration = d->get<double>();
+        if (auto l = value.find("loop"); l != value.end() && l->is_boolean()) entry.loop = l->get<bool>();
+        index._entries.emplace(name, std::move(entry));
+    }
+    return index;
+}
+
+SoundIndex SoundIndex::ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        Log::Error("Sound index '{}' cannot be opened; no sounds", path);
+        return {};
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return Parse(text.str(), path);
+}
+
+const SoundEntry* SoundIndex::Find(std::string_view name) const {
+    auto it = _entries.find(name);
+    return it == _entries.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> SoundIndex::Names() const {
+    std::vector<std::string> names;
+    names.reserve(_entries.size());
+    for (auto& [name, entry] : _entries) names.push_back(name);
+    return names;
+}
+
+SoundLoader MakeIndexedLoader(SoundIndex index, std::string directory,
+                              std::function<std::shared_ptr<AudioClip>(const std::string& path)> loadFile) {
+    TD_ASSERT(static_cast<bool>(loadFile), "pass the file reader, e.g. LoadClipFromFile");
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    return [index = std::move(index), directory = std::move(directory),
+            loadFile = std::move(loadFile)](std::string_view name) -> std::shared_ptr<const AudioClip> {
+        const auto* entry = index.Find(name);
+        if (!entry) return nullptr;
+        return loadFile(directory + entry->file);
+    };
+}
+
+}  // namespace td

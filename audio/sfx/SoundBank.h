@@ -1,0 +1,60 @@
+#pragma once
+// Clips by name. The bank asks its loader once per name and keeps the answer, a missing clip
+// included: an unknown name warns once and then stays silent.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace td {
+
+// name -> clip, or nullptr when there is none.
+using SoundLoader = std::function<std::shared_ptr<const AudioClip>(std::string_view name)>;
+
+class SoundBank {
+public:
+    explicit SoundBank(SoundLoader loader);
+    SoundBank(const SoundBank&) = delete;
+    SoundBank& operator=(const SoundBank&) = delete;
+
+    // Loads on first use; nullptr (with one warning per name) when the loader has nothing.
+    std::shared_ptr<const AudioClip> Get(std::string_view name);
+    // Decodes ahead, so the first play does not decode inside a frame.
+    void Preload(const std::vector<std::string>& names);
+
+private:
+    SoundLoader _loader;
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> _clips;
+};
+
+// assets/sounds/index.json: {"format": 1, "sounds": {name: {"file", "duration", "loop", ...}}}.
+struct SoundEntry {
+    std::string file;
+    double duration = 0.0;  // seconds
+    bool loop = false;
+};
+
+class SoundIndex {
+public:
+    // A broken document or entry is logged and left out.
+    static SoundIndex Parse(std::string_view json, std::string_view origin = "sound index");
+    static SoundIndex ReadFile(const std::string& path);
+
+    const SoundEntry* Find(std::string_view name) const;
+    std::vector<std::string> Names() const;
+    const std::map<std::string, SoundEntry, std::less<>>& Entries() const { return _entries; }
+
+private:
+    std::map<std::string, SoundEntry, std::less<>> _entries;
+};
+
+// The composition's loader: name -> directory/file from the index, read by loadFile (LoadClipFromFile).
+// A name the index does not list gives nullptr without touching the disk.
+SoundLoader MakeIndexedLoader(SoundIndex index, std::string directory,
+                              std::function<std::shared_ptr<AudioClip>(const std::string& path)> loadFile);
+
+}  // namespace td

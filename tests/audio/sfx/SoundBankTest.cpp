@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/sfx/SoundBank.h"
+#include "engine/core/Log.h"
+#include "tests/audio/sfx/SfxTestRig.h"
+
+namespace td {
+namespace {
+
+using testing::FakeClip;
+using testing::MakeFakeClip;
+
+TEST(SoundBankTest, AsksTheLoaderOncePerNameAndKeepsTheClip) {
+    std::vector<std::string> asked;
+    SoundBank bank([&](std::string_view name) -> std::shared_ptr<const AudioClip> {
+        asked.emplace_back(name);
+        return MakeFakeClip(std::string(name), FakeClip{0.5f});
+    });
+    auto first = bank.Get("win");
+    auto again = bank.Get("win");
+    bank.Preload({"win", "popit_pop"});
+
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first->Name(), "win");
+    EXPECT_EQ(asked, (std::vector<std::string>{"win", "popit_pop"}));
+}
+
+TEST(SoundBankTest, AnUnknownNameWarnsOnceAndStaysSilent) {
+    LogCapture log;
+    int asked = 0;
+    SoundBank bank([&](std::string_view) -> std::shared_ptr<const AudioClip> {
+        ++asked;
+        return nullptr;
+    });
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(bank.Get("no_such_sound"), nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.ContainsSubstring("no_such_sound"));
+}
+
+TEST(SoundIndexTest, ReadsEntriesAndLeavesOutBrokenOnes) {
+    struct Case {
+        const char* what;
+        const char* json;
+        std::vector<std::string> names;
+        size_t errors;
+    };
+    const Case cases[] = {
+        {"two sounds", R"({"format":1,"sounds":{"win":{"file":"win.ogg","duration":2.0,"loop":false},
+                          "music_menu":{"file":"music_menu.ogg","duration":28.8,"loop":true}}})",
+         {"music_menu", "win"}, 0},
+        {"an entry without a file", R"({"sounds":{"win":{"duration":2.0},"pop":{"file":"pop.ogg"}}})", {"pop"}, 1},
+        {"an entry that is not an object", R"({"sounds":{"win":"win.ogg"}})", {}, 1},
+        {"no sounds object", R"({"format":1})", {}, 1},
+        {"not JSON", "sounds: win.ogg", {}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        auto index = SoundIndex::Parse(c.json);
+        EXPECT_EQ(index.Names(), c.names);
+        EXPECT_EQ(log.Count(LogLevel::Error), c.errors);
+    }
+}
+
+TEST(SoundIndexTest, KeepsDurationAndLoopFlag) {
+    auto index = SoundIndex::Parse(R"({"sounds":{"music_menu":{"file":"m.ogg","duration":28.8,"loop":true}}})");
+    const auto* entry = index.Find("music_menu");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->file, "m.ogg");
+    EXPECT_DOUBLE_EQ(entry->duration, 28.8);
+    EXPECT_TRUE(entry->loop);
+    EXPECT_EQ(index.Find("win"), nullptr);
+}
+
+TEST(SoundIndexTest, TheIndexedLoaderReadsTheListedFileAndNothingForOtherNames) {
+    auto index = SoundIndex::Parse(R"({"sounds":{"win":{"file":"fanfare.ogg"}}})");
+    std::vector<std::string> read;
+    auto loader = MakeIndexedLoader(index, "assets/sounds", [&](const std::string& path) {
+        read.push_back(path);
+        return MakeFakeClip("fanfare", FakeClip{0.5f});
+    });
+
+    EXPECT_NE(loader("win"), nullptr);
+    EXPECT_EQ(loader("popit_pop"), nullptr);
+    EXPECT_EQ(read, (std::vector<std::string>{"assets/sounds/fanfare.ogg"}));
+}
+
+}  // namespace
+}  // namespace td
