@@ -4,7 +4,11 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "audio/settings/views/SettingsButton.h"
+#include "audio/settings/views/SettingsPopup.h"
+#include "engine/platform/CommandLine.h"
 #include "engine/scene/Ui.h"
+#include "navigation/gate/views/ParentalGates.h"
 #include "navigation/menu/MenuSets.h"
 
 namespace td {
@@ -16,6 +20,18 @@ AppScopeOptions ScopeOptions(EngineHost& host) {
     InputRouter* input = &host.Input();
     options.backKeyReleasedThisFrame = [input] { return input->KeyReleasedThisFrame(Key::Back); };
     return options;
+}
+
+// Preferences live in the data directory; a headless run without --data-dir keeps them in memory so
+// checks never touch a parent's settings.
+std::unique_ptr<IPreferences> MakePreferences(const EngineHost& host) {
+    const auto& options = host.Options();
+    if (options.headless && options.dataDir.empty()) return std::make_unique<MemoryPreferences>();
+    std::filesystem::path dir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) Log::Warning("Preferences: cannot create {}: {}", dir.string(), error.message());
+    return std::make_unique<FilePreferences>((dir / "preferences.txt").string());
 }
 
 std::shared_ptr<FileAssetStore> MakeStore(EngineHost& host, const std::string& assetsDir) {
@@ -32,7 +48,10 @@ Node& MakeCanvas(Node& root, const char* name, int sortOrder) {
 
 GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
     : _host(host),
+      _preferences(MakePreferences(host)),
       _scope(host.Scheduler(), ScopeOptions(host)),
+      _audio(std::make_unique<AppAudio>(host, *_preferences, assetsDir)),
+      _gate(*_scope.analytics, _scope.random),
       _tweener(host.Scheduler()),
       _views(_tweener),
       _store(MakeStore(host, assetsDir)),
@@ -70,6 +89,8 @@ void GameApp::LoadLanguages(const std::string& assetsDir) {
 GameApp::~GameApp() {
     // Presenters in the scene hold references into this object: the scene goes first.
     while (_host.Root().ChildCount() > 0) _host.Root().Child(0).DetachFromParent();
+    _audio.reset();
+    _preferences->Save();
 }
 
 void GameApp::BuildScene() {
@@ -116,14 +137,18 @@ void GameApp::BuildScene() {
                             *_host.Root().FindChild("World")};
     puzzle.localization = &_scope.localization;
     _puzzle = BuildPuzzleScreen(puzzleCanvas, puzzle);
+    _audio->BindPuzzle(_puzzle, _scope.draggableElementModel);
 
     auto& scratchCanvas = MakeCanvas(_host.Root(), "Scratch Canvas", 2);
     _scratch = BuildScratchScreen(scratchCanvas, {_host.Scheduler(), _tweener, *_scratchInput, _scope.signalBus,
                                                   _scope.scratchRoundModel, _scope.gameModel, _sprites});
     auto& mazeCanvas = MakeCanvas(_host.Root(), "Maze Canvas", 3);
-    _maze = BuildMazeScreen(*_host.Root().FindChild("World"), mazeCanvas,
-                            {_host.Scheduler(), _tweener, _host.Input(), _views, _scope.random, _mazeGame, _basket, _sprites,
-                             _levels});
+    ISpeechService* speech = _scope.speech.get();
+    MazeScreenDeps maze{_host.Scheduler(), _tweener, _host.Input(), _views, _scope.random, _mazeGame, _basket, _sprites,
+                        _levels};
+    maze.playSound = [cue = _audio->Cue()](const std::string& name) { cue(name); };
+    maze.speak = [speech](const std::string& text) { speech->Speak(text); };
+    _maze = BuildMazeScreen(*_host.Root().FindChild("World"), mazeCanvas, maze);
     _subscriptions += _basket.Collected.Subscribe([this] { ++_basketCatches; });
     // The game empties its current round exactly when a maze completes (an interrupted one stays).
     _subscriptions += _mazeGame.CurrentRound().Subscribe([this, previous = std::string()](const MazeRoundPtr& round) mutable {
@@ -140,9 +165,9 @@ void GameApp::BuildScene() {
     });
 
     auto& memoryCanvas = MakeCanvas(_host.Root(), "Memory Canvas", 4);
-    ISpeechService* speech = _scope.speech.get();
     _memory = BuildMemoryScreen(memoryCanvas, {_tweener, _memoryGame, _sprites,
-                                               [speech](const std::string& term) { speech->Speak(term); }});
+                                               [speech](const std::string& term) { speech->Speak(term); },
+                                               _audio->Cue()});
     // The game empties its current board when one is completed (and when the child leaves).
     _subscriptions += _memoryGame.CurrentRound().Subscribe([this, previous = MemoryRoundPtr()](const MemoryRoundPtr& round) mutable {
         if (!round && previous && previous->CurrentState().Value() == MemoryRound::State::Completed) {
@@ -155,6 +180,7 @@ void GameApp::BuildScene() {
     auto& numbersCanvas = MakeCanvas(_host.Root(), "Numbers Canvas", 5);
     NumbersScreenDeps numbers{_host.Scheduler(), _scope.random, _tweener, *_scope.speech, _numbersGame, _scope.setProvider,
                               _sprites, _host.Input()};
+    numbers.playCue = _audio->Cue();
     numbers.speakCompliment = [this] {
         _scope.speech->Speak("compliment_kid_" + std::to_string(_scope.random.Range(1, 5)));
     };
@@ -174,6 +200,26 @@ void GameApp::BuildScene() {
     // board's break-game button, which follows every game of the session.
     _scratchExit = &BuildGameExitControls(*_scratch.controls, {_host.Scheduler(), _tweener, &_scope.localization},
                                           [this] { _scope.gameModel.StopGame(); });
+
+    MusicCues music;
+    music.miniGamesActive = {_mazeGame.IsActive().AsObservable(), _memoryGame.IsActive().AsObservable(),
+                             _numbersGame.IsActive().AsObservable()};
+    music.roundsPresent = {
+        _memoryGame.CurrentRound().AsObservable().Select([](const MemoryRoundPtr& r) { return r != nullptr; }),
+        _numbersGame.CurrentRound().AsObservable().Select([](const std::shared_ptr<CalcRound>& r) { return r != nullptr; })};
+    music.gameEvents = _scope.gameModel.GameEventsObservable();
+    _audio->BindMusic(std::move(music), _scope.signalBus);
+    BuildGrownUpsLayer();
+}
+
+void GameApp::BuildGrownUpsLayer() {
+    // Above every game: the gate and the grown-ups' popups.
+    auto& canvas = MakeCanvas(_host.Root(), "Popup Canvas", 20);
+    auto& layer = CreateStretchedChild(canvas, "Popups");
+    BuildParentalGatesPopup(layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization});
+    BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization});
+    if (Node* top = _menu ? _menu->Root().FindChild(CanvasSwitcher::TopViewName) : nullptr)
+        BuildSettingsButton(*top, {_gate, *_scope.analytics, _views, _tweener});
 }
 
 void GameApp::OnScreenSize(Vec2 size) {

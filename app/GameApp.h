@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/AppAudio.h"
 #include "app/AppScope.h"
+#include "navigation/gate/ParentalGatesModel.h"
 #include "engine/assets/FileAssetStore.h"
 #include "engine/platform/EngineHost.h"
 #include "engine/tween/Tweener.h"
@@ -39,6 +41,9 @@ public:
     IAssetLoader<Sprite>& Sprites() { return _sprites; }
     IAssetLoader<ScenePiece>& Pieces() { return _pieces; }
     Tweener& Tweens() { return _tweener; }
+    AppAudio& Audio() { return *_audio; }
+    ParentalGatesModel& Gate() { return _gate; }
+    IPreferences& Preferences() { return *_preferences; }
     ViewManager& Views() { return _views; }
 
     // What the autoplayer looks at to decide where to touch.
@@ -85,9 +90,13 @@ public:
 private:
     void StartGame(const StartGameData& data);
     void LoadLanguages(const std::string& assetsDir);
+    void BuildGrownUpsLayer();
 
     EngineHost& _host;
+    std::unique_ptr<IPreferences> _preferences;
     AppScope _scope;
+    std::unique_ptr<AppAudio> _audio;
+    ParentalGatesModel _gate;
     Tweener _tweener;
     ViewManager _views;
     std::shared_ptr<FileAssetStore> _store;

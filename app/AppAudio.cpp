@@ -1,0 +1,72 @@
+#include "app/AppAudio.h"
+
+#include "engine/audio/ClipLoader.h"
+#include "engine/audio/SdlAudioBackend.h"
+#include "engine/core/Log.h"
+
+namespace td {
+
+namespace {
+std::unique_ptr<IAudioBackend> MakeBackend(bool headless) {
+    if (headless) return std::make_unique<NullAudioBackend>();
+    return std::make_unique<SdlAudioBackend>();
+}
+
+SoundLoader MakeLoader(const std::string& assetsDir) {
+    const std::string dir = assetsDir + "/sounds";
+    return MakeIndexedLoader(SoundIndex::ReadFile(dir + "/index.json"), dir,
+                             [](const std::string& path) { return LoadClipFromFile(path); });
+}
+}  // namespace
+
+AppAudio::AppAudio(EngineHost& host, IPreferences& preferences, const std::string& assetsDir)
+    : _scheduler(host.Scheduler()),
+      _backend(MakeBackend(host.Options().headless)),
+      _settings(preferences, _mixer),
+      _pause(_mixer, host.Paused().AsObservable()),
+      _bank(MakeLoader(assetsDir)),
+      _sfx(_mixer, AudioMixerGroup::Sfx),
+      _menuTheme(_mixer, AudioMixerGroup::Music),
+      _gameTheme(_mixer, AudioMixerGroup::Music),
+      _speech(_mixer, AudioMixerGroup::Speech),
+      _cue(MakeCuePlayer(_bank, _sfx)) {
+    _settings.Initialize();
+    _backend->Start(_mixer);
+    // Decoded up front so no effect decodes inside a frame.
+    _bank.Preload(SoundIndex::ReadFile(assetsDir + "/sounds/index.json").Names());
+    _frames = _scheduler.OnFrame([this](double dt) {
+        _backend->Update(dt);
+        _mixer.Update();
+    });
+}
+
+AppAudio::~AppAudio() {
+    _frames = {};
+    _element.reset();
+    _zones.clear();
+    _round.reset();
+    _music.reset();
+    _settings.Dispose();
+    _mixer.StopAll();
+    _backend->Stop();
+}
+
+void AppAudio::BindMusic(MusicCues cues, const SignalBus& bus) {
+    _music = std::make_unique<MusicPresenter>(std::move(cues), _bank, _menuTheme, _gameTheme, _scheduler);
+    _round = std::make_unique<RoundSfx>(bus, _bank, _sfx);
+}
+
+void AppAudio::BindPuzzle(const PuzzleScreen& screen, DraggableElementModel& element) {
+    using Mode = DropZoneModel::DropZoneMode;
+    for (const auto& zone : screen.zones) {
+        if (!zone.model) continue;
+        auto mode = zone.model->Mode.AsObservable().DistinctUntilChanged();
+        _zones.push_back(std::make_unique<DropZoneSfx>(mode.Where([](Mode m) { return m == Mode::Shown; }).AsUnit(),
+                                                       mode.Where([](Mode m) { return m == Mode::Solved; }).AsUnit(),
+                                                       _bank, _sfx));
+    }
+    _element = std::make_unique<DraggableElementSfx>(element.ShowCommand.AsObservable().AsUnit(),
+                                                     element.Dragged.AsObservable(), _bank, _sfx);
+}
+
+}  // namespace td
