@@ -41,6 +41,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         if (a == "--headless") o.headless = true;
         else if (a == "--dev") o.dev = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--no-render") o.noRender = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--size") {
             if (!value(v)) return false;
@@ -79,6 +80,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             return false;
         }
     }
+    if (o.noRender && !o.headless) {
+        error = "--no-render only goes with --headless (a window always draws)";
+        return false;
+    }
     return true;
 }
 
@@ -88,7 +93,7 @@ std::string CommandLineHelp() {
            "  --size WxH               window or screen size (default 1280x800)\n"
            "  --seconds S              quit after S seconds of game time\n"
            "  --data-dir DIR           preferences, logs and event files\n"
-           "  --lang CODE              language (en, ru, de, fr, es, uk)\n"
+           "  --lang CODE              language (en, de, fr, es, it, ru)\n"
            "  --dev                    development build behaviour\n"
            "  --log FILE               the log, one entry per line\n"
            "  --script FILE            timed input: at T tap X Y | drag X1 Y1 X2 Y2 DUR | key back | screenshot F | quit\n"
@@ -97,7 +102,8 @@ std::string CommandLineHelp() {
            "  --gallery FILE.png       a contact sheet of every picture of the catalog\n"
            "  --autoplay PLAN          let the built-in player play\n"
            "  --assets DIR             where the game's content is\n"
-           "  --fullscreen             start full screen (F11 toggles)\n";
+           "  --fullscreen             start full screen (F11 toggles)\n"
+           "  --no-render              with --headless: step the game without drawing (soaks)\n";
 }
 
 std::string DefaultDataDir() {

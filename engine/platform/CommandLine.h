@@ -24,6 +24,7 @@ struct AppOptions {
     std::string autoplay;         // --autoplay PLAN
     std::string assetsDir;        // --assets DIR (default: found next to the program or in the source tree)
     bool fullscreen = false;      // --fullscreen
+    bool noRender = false;        // --no-render: headless only; frames are stepped, not drawn (soaks)
     bool help = false;            // --help
 };
 

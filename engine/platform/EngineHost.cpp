@@ -252,12 +252,14 @@ bool EngineHost::Frame() {
     _input.EndFrame();
     PollEvents();
     double updateMicros = MicrosSince(start);
-    _renderer->Draw(_root, _screenSize);
-    if (_options.screenshotEvery && _scheduler.Now() + 1e-9 >= _nextScreenshot) {
+    bool shotDue = _options.screenshotEvery && _scheduler.Now() + 1e-9 >= _nextScreenshot;
+    // A soak only steps the game; it draws when a screenshot asks for it.
+    if (!_options.noRender || shotDue) _renderer->Draw(_root, _screenSize);
+    if (shotDue) {
         Screenshot(fmt::format("{}/shot_{:04d}.png", _options.screenshotDir, ++_screenshotCount));
         _nextScreenshot += *_options.screenshotEvery;
     }
-    SDL_RenderPresent(_sdlRenderer);
+    if (!_options.noRender) SDL_RenderPresent(_sdlRenderer);
     _report.AddFrame(updateMicros, MicrosSince(start), _scheduler.Now());
     _report.MarkInteractive();
     if (_options.seconds && _scheduler.Now() + 1e-9 >= *_options.seconds) Quit();

@@ -27,7 +27,7 @@ TEST(CommandLineTest, ReadsTheHarnessOptions) {
 TEST(CommandLineTest, RefusesWhatItDoesNotUnderstand) {
     const std::vector<std::vector<std::string>> bad = {
         {"--size", "big"}, {"--size", "10x10"}, {"--size"}, {"--seconds", "-1"}, {"--seconds", "3s"},
-        {"--screenshot-every", "1"}, {"--screenshot-every", "0:dir"}, {"--wat"},
+        {"--screenshot-every", "1"}, {"--screenshot-every", "0:dir"}, {"--wat"}, {"--no-render"},
     };
     for (auto& args : bad) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
