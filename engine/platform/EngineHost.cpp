@@ -1,5 +1,7 @@
 #include "engine/platform/EngineHost.h"
 
+#include "engine/scene/DrawList.h"
+
 #include <SDL_image.h>
 #include <fmt/format.h>
 
@@ -253,8 +255,10 @@ bool EngineHost::Frame() {
     PollEvents();
     double updateMicros = MicrosSince(start);
     bool shotDue = _options.screenshotEvery && _scheduler.Now() + 1e-9 >= _nextScreenshot;
-    // A soak only steps the game; it draws when a screenshot asks for it.
+    // A soak only steps the game and lays out the screen (taps are aimed by it); it draws when a
+    // screenshot asks for it.
     if (!_options.noRender || shotDue) _renderer->Draw(_root, _screenSize);
+    else BuildDrawList(_root, _screenSize);
     if (shotDue) {
         Screenshot(fmt::format("{}/shot_{:04d}.png", _options.screenshotDir, ++_screenshotCount));
         _nextScreenshot += *_options.screenshotEvery;
