@@ -22,7 +22,7 @@ std::vector<std::string> Split(std::string_view text, char by) {
 
 const std::vector<std::string>& AutoplayGames() {
     static const std::vector<std::string> games = {"shadows", "halves", "feed", "houses", "scratch",
-                                                   "maze",    "memory", "numbers", "popit"};
+                                                   "maze",    "memory", "numbers", "popit", "grownups", "all"};
     return games;
 }
 
@@ -34,7 +34,7 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
     plan.game = head[0];
     if (std::find(AutoplayGames().begin(), AutoplayGames().end(), plan.game) == AutoplayGames().end()) {
         error = "unknown game '" + plan.game +
-                "' in the autoplay plan (shadows, halves, feed, houses, scratch, maze, memory, numbers, popit)";
+                "' in the autoplay plan (shadows, halves, feed, houses, scratch, maze, memory, numbers, popit, grownups, all)";
         return std::nullopt;
     }
     for (size_t i = 1; i < head.size(); ++i) {
@@ -77,6 +77,10 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
             error = "a memory plan is memory:SET:SIZE with SIZE one of 4, 6, 8, 10, 12, 16, 20";
             return std::nullopt;
         }
+    }
+    if ((plan.game == "all" || plan.game == "grownups") && !plan.args.empty()) {
+        error = "'" + plan.game + "' takes no arguments";
+        return std::nullopt;
     }
     if (plan.game == "numbers" && !plan.args.empty()) {
         error = "a numbers plan takes no arguments: numbers[,rounds=N][,mistakes=P]";

@@ -5,6 +5,7 @@
 #include "app/GameApp.h"
 #include "app/RunStats.h"
 #include "engine/core/Log.h"
+#include "audio/settings/views/SettingsButton.h"
 #include "engine/scene/Ui.h"
 
 namespace td {
@@ -27,9 +28,16 @@ std::optional<GameType> Autoplayer::TypeOf(const std::string& game) {
     return std::nullopt;
 }
 
-Autoplayer::Autoplayer(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats)
-    : _plan(std::move(plan)), _type(*TypeOf(_plan.game)), _app(app), _host(host), _stats(stats) {
+Autoplayer::Autoplayer(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats, bool quitWhenDone)
+    : _plan(std::move(plan)),
+      _type(TypeOf(_plan.game).value_or(GameType::Shadows)),
+      _app(app),
+      _host(host),
+      _stats(stats),
+      _quitWhenDone(quitWhenDone),
+      _grownups(_plan.game == "grownups") {
     _set = _plan.args.empty() ? app.DefaultSet(_type) : _plan.args[0];
+    _phaseStarted = host.Scheduler().Now();  // a plan that follows another starts its clock now
     Log::Info("Autoplay: plan '{}': {} over {}, {} rounds", _plan.text, ToString(_type), _set, _plan.rounds);
 }
 
@@ -48,7 +56,7 @@ void Autoplayer::Fail(const std::string& why) {
     Log::Error("Autoplay: {}", why);
     _failures.push_back(why);
     Enter(Phase::Failed);
-    _host.Quit();
+    if (_quitWhenDone) _host.Quit();
 }
 
 void Autoplayer::Tap(Vec2 at) {
@@ -103,6 +111,7 @@ void Autoplayer::Update() {
         return Fail(fmt::format("stuck for {:.0f} s in step {} of the plan", PhaseTimeoutSeconds, static_cast<int>(_phase)));
     RunGestures();
     if (Busy() || now < _quietUntil) return;
+    if (_grownups) return PlayGrownUps(now);
 
     switch (_phase) {
         case Phase::ChooseKind:
@@ -164,7 +173,7 @@ void Autoplayer::Update() {
             if (!_app.MenuKind()) {
                 Log::Info("Autoplay: plan '{}' completed after {} actions", _plan.text, _actions);
                 Enter(Phase::Done);
-                _host.Quit();
+                if (_quitWhenDone) _host.Quit();
                 return;
             }
             if (auto r = TappableRect(_app.MenuBackButton(*_app.MenuKind()))) {
@@ -242,6 +251,70 @@ bool Autoplayer::GameRunning() const {
         case GameType::Memory: return _app.Memory().IsActive().Value();
         case GameType::NumbersLearning: return _app.Numbers().IsActive().Value();
         default: return _app.Scope().gameModel.IsRunning().Value();
+    }
+}
+
+int Autoplayer::RoundsPlayed() const {
+    if (_grownups) return _grownUpVisits;
+    return _phase == Phase::ChooseKind || _phase == Phase::ChooseSet ? 0 : std::max(0, RoundsDone() - _roundsAtStart);
+}
+
+// The gear on the menu, the gate (sometimes answered wrong first, as a child would), the settings:
+// music off and on again, then close. One visit is one round.
+void Autoplayer::PlayGrownUps(double now) {
+    if (_phase != Phase::ChooseKind) return;
+    auto& views = _app.Views();
+    if (_grownUpVisits >= _plan.rounds) {
+        Log::Info("Autoplay: plan '{}' completed after {} actions", _plan.text, _actions);
+        Enter(Phase::Done);
+        if (_quitWhenDone) _host.Quit();
+        return;
+    }
+    const auto& settings = _app.SettingsView();
+    if (views.IsShown(SettingsButton::PopupName) && settings.root) {
+        if (_settingsTaps < 2) {
+            if (auto r = TappableRect(settings.music ? &settings.music->GetNode() : nullptr)) {
+                Tap(r->Center());
+                ++_settingsTaps;
+                _quietUntil = now + 0.4;
+            }
+            return;
+        }
+        if (auto r = TappableRect(settings.close ? &settings.close->GetNode() : nullptr)) {
+            Tap(r->Center());
+            _quietUntil = now + 0.8;
+            ++_grownUpVisits;
+            _settingsTaps = 0;
+            _gateMistakeMade = false;
+            _phaseStarted = now;
+        }
+        return;
+    }
+    if (_app.Gate().IsShown().Value()) {
+        const auto* gate = _app.GateView();
+        if (!gate) return;
+        int result = _app.Gate().Result().Value();
+        bool wrong = !_gateMistakeMade && _random.Value() < _plan.mistakes;
+        for (Button* answer : gate->Answers()) {
+            auto number = answer ? ParentalGates::LabelNumber(*answer) : std::nullopt;
+            if (!number || (*number == result) == wrong) continue;
+            if (auto r = TappableRect(&answer->GetNode())) {
+                _gateMistakeMade = _gateMistakeMade || wrong;
+                Tap(r->Center());
+                _quietUntil = now + 0.8;
+            }
+            return;
+        }
+        return;
+    }
+    if (_app.MenuKind()) {
+        if (auto back = TappableRect(_app.MenuBackButton(*_app.MenuKind()))) Tap(back->Center());
+        _quietUntil = now + 0.6;
+        return;
+    }
+    if (auto r = TappableRect(_app.SettingsButtonNode())) {
+        Tap(r->Center());
+        _quietUntil = now + 0.8;
     }
 }
 

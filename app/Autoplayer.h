@@ -25,12 +25,16 @@ class Autoplayer {
 public:
     static constexpr double PhaseTimeoutSeconds = 90;
 
-    Autoplayer(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats);
+    // With quitWhenDone the app quits once the plan is played (or has failed).
+    Autoplayer(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats, bool quitWhenDone = true);
     // Called once per frame, after the frame's update.
     void Update();
     bool Completed() const { return _phase == Phase::Done; }
     bool Failed() const { return _phase == Phase::Failed; }
     nlohmann::json Report() const;
+    // Rounds (boards, mazes, answers, visits to the grown-ups' corner) finished under this plan.
+    int RoundsPlayed() const;
+    int Actions() const { return _actions; }
 
     // The game type a plan's game name stands for.
     static std::optional<GameType> TypeOf(const std::string& game);
@@ -55,6 +59,7 @@ private:
     void PlayMaze();
     void PlayMemory();
     void PlayNumbers();
+    void PlayGrownUps(double now);
     bool ChooseOnKindScreen(double now);
     int RoundsDone() const;
     bool GameRunning() const;
@@ -67,6 +72,11 @@ private:
     EngineHost& _host;
     const RunStats& _stats;
     Random _random{20261223};
+    bool _quitWhenDone = true;
+    bool _grownups = false;  // the gear, the gate and the settings instead of a game
+    int _grownUpVisits = 0;
+    int _settingsTaps = 0;
+    bool _gateMistakeMade = false;
     Phase _phase = Phase::ChooseKind;
     double _phaseStarted = 0;
     double _quietUntil = 0;

@@ -216,10 +216,11 @@ void GameApp::BuildGrownUpsLayer() {
     // Above every game: the gate and the grown-ups' popups.
     auto& canvas = MakeCanvas(_host.Root(), "Popup Canvas", 20);
     auto& layer = CreateStretchedChild(canvas, "Popups");
-    BuildParentalGatesPopup(layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization});
-    BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization});
+    _gateView = &BuildParentalGatesPopup(layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization});
+    _settingsPopup =
+        BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization});
     if (Node* top = _menu ? _menu->Root().FindChild(CanvasSwitcher::TopViewName) : nullptr)
-        BuildSettingsButton(*top, {_gate, *_scope.analytics, _views, _tweener});
+        _settingsButton = &BuildSettingsButton(*top, {_gate, *_scope.analytics, _views, _tweener}).GetNode();
 }
 
 void GameApp::OnScreenSize(Vec2 size) {

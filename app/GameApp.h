@@ -8,6 +8,8 @@
 
 #include "app/AppAudio.h"
 #include "app/AppScope.h"
+#include "audio/settings/views/SettingsPopup.h"
+#include "navigation/gate/views/ParentalGates.h"
 #include "navigation/gate/ParentalGatesModel.h"
 #include "engine/assets/FileAssetStore.h"
 #include "engine/platform/EngineHost.h"
@@ -44,6 +46,10 @@ public:
     AppAudio& Audio() { return *_audio; }
     ParentalGatesModel& Gate() { return _gate; }
     IPreferences& Preferences() { return *_preferences; }
+    // The grown-ups' corner of the menu, for the autoplayer.
+    Node* SettingsButtonNode() const { return _settingsButton; }
+    const ParentalGates* GateView() const { return _gateView; }
+    const SettingsPopup& SettingsView() const { return _settingsPopup; }
     ViewManager& Views() { return _views; }
 
     // What the autoplayer looks at to decide where to touch.
@@ -119,6 +125,9 @@ private:
     Subject<RoundTitle> _numbersCompleted;
     int _numbersRoundsCompleted = 0;
     std::optional<MainMenu> _menu;
+    ParentalGates* _gateView = nullptr;
+    SettingsPopup _settingsPopup;
+    Node* _settingsButton = nullptr;
     ScratchScreen _scratch;
     PuzzleScreen _puzzle;
     GameExitControls* _scratchExit = nullptr;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/Autoplayer.h"
+#include "app/AutoplaySequence.h"
 #include "app/Gallery.h"
 #include "app/RunStats.h"
 #include "app/GameApp.h"
@@ -90,8 +90,10 @@ int main(int argc, char** argv) {
         stats.CountFinished(app.MazeCompletedObservable());
         stats.CountFinished(app.MemoryCompletedObservable());
         stats.CountFinished(app.NumbersCompletedObservable());
-        std::unique_ptr<td::Autoplayer> player;
-        if (plan) {
+        std::unique_ptr<td::AutoplaySequence> player;
+        bool composite = plan && (plan->game == "all" || plan->game == "grownups");
+        if (plan && composite) player = std::make_unique<td::AutoplaySequence>(*plan, app, host, stats);
+        if (plan && !composite) {
             auto known = td::Autoplayer::TypeOf(plan->game);
             if (!known) {
                 std::cerr << "tumbledew: the autoplayer can't play " << plan->game << " yet\n";
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
                 std::cerr << "tumbledew: " << plan->game << " does not offer the set '" << set << "'\n";
                 return 2;
             }
-            player = std::make_unique<td::Autoplayer>(*plan, app, host, stats);
+            player = std::make_unique<td::AutoplaySequence>(*plan, app, host, stats);
         }
         td::Vec2 laidOut = host.ScreenSize();
         app.OnScreenSize(laidOut);

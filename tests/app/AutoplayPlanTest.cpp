@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/AutoplayPlan.h"
+#include "app/AutoplaySequence.h"
+
+#include <set>
 #include "app/RunStats.h"
 #include "tests/common/GameSignalBus.h"
 
@@ -28,6 +31,8 @@ TEST(AutoplayPlanTest, ReadsGameArgumentsAndOptions) {
     ASSERT_TRUE(popit) << error;
     EXPECT_EQ(popit->pops, 9);
     EXPECT_TRUE(ParseAutoplayPlan("numbers,rounds=3,mistakes=0.5", error)) << error;
+    EXPECT_TRUE(ParseAutoplayPlan("all,rounds=10000,mistakes=0.1", error)) << error;
+    EXPECT_TRUE(ParseAutoplayPlan("grownups,rounds=2", error)) << error;
 }
 
 TEST(AutoplayPlanTest, RefusesWhatItDoesNotKnow) {
@@ -35,12 +40,27 @@ TEST(AutoplayPlanTest, RefusesWhatItDoesNotKnow) {
                      "feed,speed=3", "maze", "maze:lava:rect", "maze:water:square", "maze:water:rect:5-2",
                      "maze:water:rect:1-", "maze:forest:circle:1-3:9", "memory", "memory:element_set_1",
                      "memory:element_set_1:5", "memory:element_set_1:twenty", "numbers:3", "popit", "popit:round",
-                     "popit:rect,pops=0"}) {
+                     "popit:rect,pops=0", "all:shadows", "grownups:gear"}) {
         SCOPED_TRACE(bad);
         std::string error;
         EXPECT_FALSE(ParseAutoplayPlan(bad, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(AutoplaySequenceTest, AllVisitsEveryKindAndTheGrownUpsAndEveryPlanParses) {
+    std::set<std::string> games;
+    for (auto& text : AutoplaySequence::AllPlans(0.25)) {
+        SCOPED_TRACE(text);
+        std::string error;
+        auto plan = ParseAutoplayPlan(text, error);
+        ASSERT_TRUE(plan) << error;
+        EXPECT_EQ(plan->rounds, 1);
+        EXPECT_DOUBLE_EQ(plan->mistakes, 0.25);
+        games.insert(plan->game);
+    }
+    EXPECT_EQ(games, (std::set<std::string>{"shadows", "halves", "feed", "houses", "scratch", "maze", "memory", "numbers",
+                                            "popit", "grownups"}));
 }
 
 TEST(RunStatsTest, CountsSignalsAndRoundsPerTitle) {

@@ -1,0 +1,93 @@
+#include "app/AutoplaySequence.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/Log.h"
+#include "engine/platform/EngineHost.h"
+#include "games/memory/MemoryTypes.h"
+#include "navigation/menu/MenuSets.h"
+
+namespace td {
+
+std::vector<std::string> AutoplaySequence::AllPlans(double mistakes) {
+    std::vector<std::string> games;
+    for (auto [name, type] : {std::pair{"shadows", GameType::Shadows}, std::pair{"halves", GameType::Halves},
+                              std::pair{"feed", GameType::Feed}, std::pair{"houses", GameType::Houses},
+                              std::pair{"scratch", GameType::ScratchPictureDrawing}})
+        for (auto& set : OfferedSets(type)) games.push_back(fmt::format("{}:{}", name, set));
+    for (auto& maze : OfferedMazes())
+        games.push_back(fmt::format("maze:{}:{}", maze.theme == MazeTheme::Forest ? "forest" : "water",
+                                    maze.shape == MazeShape::Circle ? "circle" : "rect"));
+    // Every size once, the sets taking turns.
+    auto memorySets = OfferedSets(GameType::Memory);
+    size_t i = 0;
+    for (MemoryGameSize size : AllMemoryGameSizes)
+        games.push_back(fmt::format("memory:{}:{}", memorySets[i++ % memorySets.size()], static_cast<int>(size)));
+    games.push_back("numbers");
+    for (auto& board : OfferedPopitBoards()) games.push_back("popit:" + board);
+    games.push_back("grownups");
+    for (auto& g : games) g += fmt::format(",rounds=1,mistakes={}", mistakes);
+    return games;
+}
+
+AutoplaySequence::AutoplaySequence(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats)
+    : _plan(std::move(plan)), _app(app), _host(host), _stats(stats), _all(_plan.game == "all") {
+    if (!_all) {
+        _plans.push_back(_plan);
+    } else {
+        for (auto& text : AllPlans(_plan.mistakes)) {
+            std::string error;
+            auto sub = ParseAutoplayPlan(text, error);
+            TD_ASSERT(sub.has_value(), "every plan of 'all' must parse; fix AllPlans");
+            _plans.push_back(*sub);
+        }
+        Log::Info("Autoplay: 'all' cycles through {} plans until {} rounds are played", _plans.size(), _plan.rounds);
+    }
+    StartNext();
+}
+
+void AutoplaySequence::StartNext() {
+    _current = std::make_unique<Autoplayer>(_plans[_next], _app, _host, _stats, !_all);
+    _next = (_next + 1) % _plans.size();
+}
+
+void AutoplaySequence::Update() {
+    if (_completed || _failed || !_current) return;
+    _current->Update();
+    if (!_all) {
+        _completed = _current->Completed();
+        _failed = _current->Failed();
+        return;
+    }
+    if (!_current->Completed() && !_current->Failed()) return;
+    _rounds += _current->RoundsPlayed();
+    _actions += _current->Actions();
+    ++_plansPlayed;
+    if (_current->Failed()) {
+        const nlohmann::json report = _current->Report();
+        for (const auto& f : report["failures"]) _failures.push_back(report["plan"].get<std::string>() + ": " + f.get<std::string>());
+        _failed = true;
+        _host.Quit();
+        return;
+    }
+    if (_rounds >= _plan.rounds) {
+        Log::Info("Autoplay: 'all' completed: {} rounds over {} plans", _rounds, _plansPlayed);
+        _completed = true;
+        _host.Quit();
+        return;
+    }
+    StartNext();
+}
+
+nlohmann::json AutoplaySequence::Report() const {
+    if (!_all) return _current ? _current->Report() : nlohmann::json::object();
+    int rounds = _rounds, actions = _actions;
+    if (_current && !_completed && !_failed) {
+        rounds += _current->RoundsPlayed();
+        actions += _current->Actions();
+    }
+    return {{"plan", _plan.text}, {"completed", _completed}, {"actions", actions}, {"failures", _failures},
+            {"rounds_played", rounds}, {"plans_played", _plansPlayed}};
+}
+
+}  // namespace td

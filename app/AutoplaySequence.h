@@ -1,0 +1,48 @@
+#pragma once
+// Runs the autoplayer over one plan, or over "all": every game kind in turn (every set, every maze,
+// every memory size, both pop-it boards, the grown-ups' corner), round after round, until the plan's
+// rounds are played in total.
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AutoplayPlan.h"
+#include "app/Autoplayer.h"
+
+namespace td {
+
+class AutoplaySequence {
+public:
+    AutoplaySequence(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats);
+    // Once per frame, after the frame's update.
+    void Update();
+    bool Completed() const { return _completed; }
+    bool Failed() const { return _failed; }
+    // A single plan reports as the autoplayer does; "all" adds what it went through.
+    nlohmann::json Report() const;
+
+    // The plans "all" cycles through, each for one round.
+    static std::vector<std::string> AllPlans(double mistakes);
+
+private:
+    void StartNext();
+
+    AutoplayPlan _plan;
+    GameApp& _app;
+    EngineHost& _host;
+    const RunStats& _stats;
+    bool _all;
+    std::vector<AutoplayPlan> _plans;
+    size_t _next = 0;
+    std::unique_ptr<Autoplayer> _current;
+    int _rounds = 0;
+    int _actions = 0;
+    int _plansPlayed = 0;
+    std::vector<std::string> _failures;
+    bool _completed = false;
+    bool _failed = false;
+};
+
+}  // namespace td
