@@ -12,7 +12,7 @@ AppScope::AppScope(FrameScheduler& scheduler_, AppScopeOptions options)
     : scheduler(scheduler_),
       random(SeedFrom(options.randomSeed)),
       speech(std::make_unique<SilentSpeechService>(scheduler)),
-      analytics(std::make_unique<GameAnalyticsEditorMock>()),
+      analytics(options.makeAnalytics ? options.makeAnalytics() : std::make_unique<GameAnalyticsEditorMock>()),
       backButtonSource(options.backKeyReleasedThisFrame
                            ? std::unique_ptr<IBackButtonInputSource>(std::make_unique<BackButtonAndroidAndWebGlSource>(
                                  scheduler, options.backKeyReleasedThisFrame))

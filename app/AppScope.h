@@ -32,6 +32,8 @@ struct AppScopeOptions {
     bool developmentBuild = false;
     // Where the back key comes from; none: the development button only.
     std::function<bool()> backKeyReleasedThisFrame;
+    // The analytics every part reports to; none: the log.
+    std::function<std::unique_ptr<IAnalyticsService>()> makeAnalytics;
 };
 
 class AppScope {

@@ -6,6 +6,10 @@
 #include "engine/core/Log.h"
 #include "audio/settings/views/SettingsButton.h"
 #include "audio/settings/views/SettingsPopup.h"
+#include "engagement/analytics/AnalyticsInstaller.h"
+#include "engagement/analytics/FirstAppStartTime.h"
+#include "engine/net/CurlHttpClient.h"
+#include "engine/net/FakeHttpClient.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/scene/Ui.h"
 #include "navigation/gate/views/ParentalGates.h"
@@ -14,24 +18,38 @@
 namespace td {
 
 namespace {
-AppScopeOptions ScopeOptions(EngineHost& host) {
+AppScopeOptions ScopeOptions(EngineHost& host, std::function<std::unique_ptr<IAnalyticsService>()> makeAnalytics) {
     AppScopeOptions options;
+    options.makeAnalytics = std::move(makeAnalytics);
     options.developmentBuild = host.IsDevelopmentBuild();
     InputRouter* input = &host.Input();
     options.backKeyReleasedThisFrame = [input] { return input->KeyReleasedThisFrame(Key::Back); };
     return options;
 }
 
-// Preferences live in the data directory; a headless run without --data-dir keeps them in memory so
-// checks never touch a parent's settings.
-std::unique_ptr<IPreferences> MakePreferences(const EngineHost& host) {
+// The data directory keeps preferences, the reminders and the analytics file. A headless run without
+// --data-dir keeps nothing, so checks never touch a parent's settings.
+std::optional<std::filesystem::path> DataDirOf(const EngineHost& host) {
     const auto& options = host.Options();
-    if (options.headless && options.dataDir.empty()) return std::make_unique<MemoryPreferences>();
+    if (options.headless && options.dataDir.empty()) return std::nullopt;
     std::filesystem::path dir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::error_code error;
     std::filesystem::create_directories(dir, error);
-    if (error) Log::Warning("Preferences: cannot create {}: {}", dir.string(), error.message());
-    return std::make_unique<FilePreferences>((dir / "preferences.txt").string());
+    if (error) Log::Warning("App: cannot create the data directory {}: {}", dir.string(), error.message());
+    return dir;
+}
+
+std::unique_ptr<IPreferences> MakePreferences(const std::optional<std::filesystem::path>& dataDir) {
+    if (!dataDir) return std::make_unique<MemoryPreferences>();
+    return std::make_unique<FilePreferences>((*dataDir / "preferences.txt").string());
+}
+
+std::unique_ptr<IHttpClient> MakeHttpClient() {
+#ifdef __EMSCRIPTEN__
+    return std::make_unique<FakeHttpClient>();  // the web build sends nothing
+#else
+    return std::make_unique<CurlHttpClient>();
+#endif
 }
 
 std::shared_ptr<FileAssetStore> MakeStore(EngineHost& host, const std::string& assetsDir) {
@@ -48,8 +66,19 @@ Node& MakeCanvas(Node& root, const char* name, int sortOrder) {
 
 GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
     : _host(host),
-      _preferences(MakePreferences(host)),
-      _scope(host.Scheduler(), ScopeOptions(host)),
+      _dataDir(DataDirOf(host)),
+      _preferences(MakePreferences(_dataDir)),
+      _config(_dataDir ? AppConfig::Load(*_dataDir / "config.json") : AppConfig{}),
+      _http(MakeHttpClient()),
+      _cloud(std::make_unique<CloudAnalytics>(*_http, host.Scheduler(),
+                                              CloudAnalyticsOptions{_config.Get(AppConfig::CollectorUrl)})),
+      _engineAnalytics(_dataDir ? std::make_unique<EngineAnalytics>(_dataDir->string()) : nullptr),
+      _scope(host.Scheduler(), ScopeOptions(host, [this]() -> std::unique_ptr<IAnalyticsService> {
+                 // A check without a data directory has nowhere to keep events: it logs them.
+                 if (!_engineAnalytics) return std::make_unique<GameAnalyticsEditorMock>();
+                 return MakeAnalytics(_host.IsDevelopmentBuild(), *_cloud, *_engineAnalytics);
+             })),
+      _analyticsStarter(MakeAnalyticsStarter(*_cloud)),
       _audio(std::make_unique<AppAudio>(host, *_preferences, assetsDir)),
       _gate(*_scope.analytics, _scope.random),
       _tweener(host.Scheduler()),
@@ -64,6 +93,13 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
       _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random),
       _numbersGame(_scope.signalBus) {
     LoadLanguages(assetsDir);
+    _subscriptions += host.Scheduler().OnFrame([this](double) { _http->Update(); });
+    // What is queued goes out when the app leaves the screen.
+    _subscriptions += host.Paused().Subscribe([this](bool paused) {
+        if (paused) _cloud->Flush();
+    });
+    FirstAppStartTime(*_preferences).Initialize();
+    _warmup = std::make_unique<AssetBundleWarmup>(_sprites);
 }
 
 void GameApp::LoadLanguages(const std::string& assetsDir) {
@@ -210,6 +246,13 @@ void GameApp::BuildScene() {
     music.gameEvents = _scope.gameModel.GameEventsObservable();
     _audio->BindMusic(std::move(music), _scope.signalBus);
     BuildGrownUpsLayer();
+
+    if (_menu) _analyticsEvents = std::make_unique<AnalyticsEventHandler>(*_scope.analytics, _menu->Model(), _scope.gameModel,
+                                                                        _scope.signalBus);
+    const char* lang = std::getenv("LANG");
+    _bootstrap = std::make_unique<Bootstrap>(*_scope.analytics, *_analyticsStarter, *_preferences, _scope.localization,
+                                             Localization::NativeName(Localization::LanguageFromLocale(lang ? lang : "")));
+    _bootstrap->Initialize();
 }
 
 void GameApp::BuildGrownUpsLayer() {

@@ -1,12 +1,20 @@
 #pragma once
 // The running game: the application scope of models, the engine services the screens use, and
 // the scene built from them (menu, the drag-and-drop board, the scratch picture).
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AppAudio.h"
+#include "app/AppConfig.h"
+#include "app/Bootstrap.h"
+#include "engagement/analytics/AnalyticsEventHandler.h"
+#include "engagement/analytics/AnalyticsStarter.h"
+#include "engagement/analytics/CloudAnalytics.h"
+#include "engagement/analytics/EngineAnalytics.h"
+#include "engine/net/HttpClient.h"
 #include "app/AppScope.h"
 #include "audio/settings/views/SettingsPopup.h"
 #include "navigation/gate/views/ParentalGates.h"
@@ -99,8 +107,14 @@ private:
     void BuildGrownUpsLayer();
 
     EngineHost& _host;
+    std::optional<std::filesystem::path> _dataDir;  // none: a headless check that keeps nothing
     std::unique_ptr<IPreferences> _preferences;
+    AppConfig _config;
+    std::unique_ptr<IHttpClient> _http;
+    std::unique_ptr<CloudAnalytics> _cloud;
+    std::unique_ptr<EngineAnalytics> _engineAnalytics;
     AppScope _scope;
+    std::unique_ptr<IAnalyticsStarter> _analyticsStarter;
     std::unique_ptr<AppAudio> _audio;
     ParentalGatesModel _gate;
     Tweener _tweener;
@@ -128,6 +142,9 @@ private:
     ParentalGates* _gateView = nullptr;
     SettingsPopup _settingsPopup;
     Node* _settingsButton = nullptr;
+    std::unique_ptr<AnalyticsEventHandler> _analyticsEvents;
+    std::unique_ptr<Bootstrap> _bootstrap;
+    std::unique_ptr<AssetBundleWarmup> _warmup;
     ScratchScreen _scratch;
     PuzzleScreen _puzzle;
     GameExitControls* _scratchExit = nullptr;

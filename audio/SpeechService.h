@@ -8,7 +8,8 @@
 namespace td {
 
 // A scene object's sound output, routed to a mixer group (the speech group for speech).
-class IAudioSource;
+class AudioSource;
+using IAudioSource = AudioSource;
 
 class ISpeechService {
 public:

@@ -4,6 +4,7 @@
 // Update. Only https URLs are sent; anything else fails at once with an error.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,5 +33,12 @@ public:
     // Once per frame: moves transfers on and delivers the finished ones.
     virtual void Update() = 0;
 };
+
+// True for "https://" (any letter case) followed by a host.
+bool IsHttpsUrl(std::string_view url);
+
+// Why a client must refuse the request without sending it (not https, an unknown method, a line
+// break in a header), or empty when it may go out. Every client checks with this.
+std::string RefusalReason(const HttpRequest& request);
 
 }  // namespace td

@@ -1,0 +1,48 @@
+#include "app/AppConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace td {
+
+std::string AppConfig::Get(std::string_view key) const {
+    auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+}
+
+AppConfig AppConfig::Parse(std::string_view json, std::string_view origin) {
+    AppConfig config;
+    auto doc = nlohmann::json::parse(json, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        Log::Warning("Config: {} is not a JSON object; nothing is configured", origin);
+        return config;
+    }
+    for (auto& [key, value] : doc.items()) {
+        if (!value.is_string()) {
+            Log::Warning("Config: '{}' in {} is not a string; ignored", key, origin);
+            continue;
+        }
+        std::string text = value.get<std::string>();
+        bool address = key.size() > 4 && key.compare(key.size() - 4, 4, "_url") == 0;
+        if (address && !text.empty() && text.rfind("https://", 0) != 0) {
+            Log::Warning("Config: '{}' in {} is not an https address; ignored", key, origin);
+            continue;
+        }
+        config.values[key] = std::move(text);
+    }
+    return config;
+}
+
+AppConfig AppConfig::Load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), file.string());
+}
+
+}  // namespace td

@@ -1,0 +1,111 @@
+#include "engine/tts/ClipBank.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/audio/ClipLoader.h"
+#include "engine/core/Log.h"
+
+namespace td {
+
+namespace {
+
+// Language codes name folders too ("en", "pt_BR"); anything else is not ours.
+bool IsLanguageCode(std::string_view code) {
+    if (code.empty() || code.size() > 16) return false;
+    for (char c : code)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
+
+}  // namespace
+
+ClipBank::ClipBank(std::filesystem::path root, Loader loader)
+    : _root(std::move(root)), _loader(loader ? std::move(loader) : Loader(LoadClipFromFile)) {}
+
+std::string ClipBank::FileNameFor(std::string_view text) {
+    // FNV-1a over the bytes, then a finaliser so short texts ("1", "2") differ in every digit; 48 bits
+    // keep names short, and a clash among a few hundred texts is far off (the clip tool refuses one).
+    std::uint64_t hash = 14695981039346656037ull;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53ull;
+    hash ^= hash >> 33;
+    return fmt::format("{:012x}.ogg", hash >> 16);
+}
+
+bool ClipBank::IsSafeFileName(std::string_view name) {
+    if (name.empty() || name.front() == '.') return false;
+    if (name.find_first_of("/\\:") != std::string_view::npos) return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+std::optional<std::filesystem::path> ClipBank::Find(std::string_view language, std::string_view text) {
+    auto& entry = LanguageFor(language);
+    auto found = entry.files.find(text);
+    if (found == entry.files.end()) return std::nullopt;
+    return _root / std::string(language) / found->second;
+}
+
+std::shared_ptr<const AudioClip> ClipBank::Clip(std::string_view language, std::string_view text) {
+    auto& entry = LanguageFor(language);
+    auto found = entry.files.find(text);
+    if (found == entry.files.end()) return nullptr;
+    const std::string& file = found->second;
+    if (auto done = entry.decoded.find(file); done != entry.decoded.end()) return done->second;
+    std::shared_ptr<const AudioClip> clip = _loader((_root / std::string(language) / file).string());
+    if (!clip) Log::Warning("Speech clip '{}' for '{}' does not decode; it is spoken live", file, text);
+    entry.decoded.emplace(file, clip);  // a failure is kept too, so it is not retried every time
+    return clip;
+}
+
+ClipBank::Language& ClipBank::LanguageFor(std::string_view code) {
+    if (auto found = _languages.find(code); found != _languages.end()) return found->second;
+    return _languages.emplace(std::string(code), ReadIndex(code)).first->second;
+}
+
+ClipBank::Language ClipBank::ReadIndex(std::string_view code) const {
+    Language language;
+    if (!IsLanguageCode(code)) {
+        Log::Warning("Speech clips: '{}' is not a language code; no clips for it", code);
+        return language;
+    }
+    const auto path = _root / std::string(code) / std::string(IndexFileName);
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        Log::Debug("Speech clips: no index at {}", path.string());
+        return language;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    const auto index = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (index.is_discarded() || !index.is_object()) {
+        Log::Warning("Speech clips: {} is not an object of text to file; the language is spoken live", path.string());
+        return language;
+    }
+    for (const auto& [utterance, value] : index.items()) {
+        if (!value.is_string() || !IsSafeFileName(value.get_ref<const std::string&>())) {
+            Log::Warning("Speech clips: {} lists '{}' with the file {}, which is refused", path.string(), utterance,
+                         value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            continue;
+        }
+        language.files.emplace(utterance, value.get<std::string>());
+    }
+    Log::Debug("Speech clips: {} clips for '{}'", language.files.size(), code);
+    return language;
+}
+
+}  // namespace td

@@ -1,0 +1,34 @@
+#include "app/AppConfig.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Log.h"
+
+namespace td {
+namespace {
+
+TEST(AppConfigTest, KeepsStringsAndHttpsAddressesOnly) {
+    LogCapture log;
+    auto config = AppConfig::Parse(R"({"store_url": "https://example.org/app", "tip_url": "http://example.org/tip",
+                                        "remote_config_url": "file:///etc/passwd", "analytics_collector_url": 7,
+                                        "note": "kept"})");
+    EXPECT_EQ(config.Get(AppConfig::StoreUrl), "https://example.org/app");
+    EXPECT_EQ(config.Get(AppConfig::TipUrl), "");
+    EXPECT_EQ(config.Get(AppConfig::RemoteConfigUrl), "");
+    EXPECT_EQ(config.Get(AppConfig::CollectorUrl), "");
+    EXPECT_EQ(config.Get("note"), "kept");
+    EXPECT_EQ(log.Count(LogLevel::Warning), 3u);
+}
+
+TEST(AppConfigTest, ABrokenOrMissingFileConfiguresNothing) {
+    for (auto text : {"", "[1, 2]", "{\"store_url\": ", "null"}) {
+        SCOPED_TRACE(text);
+        LogCapture log;
+        EXPECT_TRUE(AppConfig::Parse(text).values.empty());
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+    }
+    EXPECT_TRUE(AppConfig::Load("/nonexistent/config.json").values.empty());
+}
+
+}  // namespace
+}  // namespace td
