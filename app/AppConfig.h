@@ -11,9 +11,9 @@
 namespace td {
 
 struct AppConfig {
-    static constexpr std::string_view StoreUrl = "store_url";                 // this app's store page
-    static constexpr std::string_view SiblingStoreUrl = "sibling_store_url";  // the sibling app's page
-    static constexpr std::string_view TipUrl = "tip_url";                     // where a tip is given
+    static constexpr std::string_view StoreUrl = "rate_app_url";           // this app's store page
+    static constexpr std::string_view SiblingStoreUrl = "quillobard_url";  // the sibling app's page
+    static constexpr std::string_view TipUrl = "tip_page_url";             // where a tip is given
     static constexpr std::string_view CollectorUrl = "analytics_collector_url";
     static constexpr std::string_view RemoteConfigUrl = "remote_config_url";
 

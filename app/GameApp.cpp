@@ -11,6 +11,12 @@
 #include "engine/net/CurlHttpClient.h"
 #include "engine/net/FakeHttpClient.h"
 #include "engine/platform/CommandLine.h"
+#include "audio/speech/SpeechHelper.h"
+#include "audio/speech/TtsSpeechService.h"
+#include "games/puzzle/views/DraggableElementSpeaker.h"
+#ifndef __EMSCRIPTEN__
+#include "engine/tts/EspeakTextToSpeechEngine.h"
+#endif
 #include "engine/scene/Ui.h"
 #include "navigation/gate/views/ParentalGates.h"
 #include "navigation/menu/MenuSets.h"
@@ -93,6 +99,7 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
       _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random),
       _numbersGame(_scope.signalBus) {
     LoadLanguages(assetsDir);
+    StartVoice(assetsDir);
     _subscriptions += host.Scheduler().OnFrame([this](double) { _http->Update(); });
     // What is queued goes out when the app leaves the screen.
     _subscriptions += host.Paused().Subscribe([this](bool paused) {
@@ -125,6 +132,7 @@ void GameApp::LoadLanguages(const std::string& assetsDir) {
 GameApp::~GameApp() {
     // Presenters in the scene hold references into this object: the scene goes first.
     while (_host.Root().ChildCount() > 0) _host.Root().Child(0).DetachFromParent();
+    _scope.speech.reset();  // it plays through the mixer
     _audio.reset();
     _preferences->Save();
 }
@@ -174,16 +182,21 @@ void GameApp::BuildScene() {
     puzzle.localization = &_scope.localization;
     _puzzle = BuildPuzzleScreen(puzzleCanvas, puzzle);
     _audio->BindPuzzle(_puzzle, _scope.draggableElementModel);
+    if (_puzzle.draggable)
+        _puzzle.draggable->AddComponent<DraggableElementSpeaker>().Bind(
+            _scope.draggableElementModel, [this](const std::string& elementId) {
+                _scope.speech->Speak(SpeechHelper::ElementIdToSpeechText(_scope.localization, elementId),
+                                     &_audio->SpeechSource());
+            });
 
     auto& scratchCanvas = MakeCanvas(_host.Root(), "Scratch Canvas", 2);
     _scratch = BuildScratchScreen(scratchCanvas, {_host.Scheduler(), _tweener, *_scratchInput, _scope.signalBus,
                                                   _scope.scratchRoundModel, _scope.gameModel, _sprites});
     auto& mazeCanvas = MakeCanvas(_host.Root(), "Maze Canvas", 3);
-    ISpeechService* speech = _scope.speech.get();
     MazeScreenDeps maze{_host.Scheduler(), _tweener, _host.Input(), _views, _scope.random, _mazeGame, _basket, _sprites,
                         _levels};
     maze.playSound = [cue = _audio->Cue()](const std::string& name) { cue(name); };
-    maze.speak = [speech](const std::string& text) { speech->Speak(text); };
+    maze.speak = [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); };
     _maze = BuildMazeScreen(*_host.Root().FindChild("World"), mazeCanvas, maze);
     _subscriptions += _basket.Collected.Subscribe([this] { ++_basketCatches; });
     // The game empties its current round exactly when a maze completes (an interrupted one stays).
@@ -202,7 +215,10 @@ void GameApp::BuildScene() {
 
     auto& memoryCanvas = MakeCanvas(_host.Root(), "Memory Canvas", 4);
     _memory = BuildMemoryScreen(memoryCanvas, {_tweener, _memoryGame, _sprites,
-                                               [speech](const std::string& term) { speech->Speak(term); },
+                                               [this](const std::string& term) {
+                                                   _scope.speech->Speak(_scope.localization.Translate(term),
+                                                                        &_audio->SpeechSource());
+                                               },
                                                _audio->Cue()});
     // The game empties its current board when one is completed (and when the child leaves).
     _subscriptions += _memoryGame.CurrentRound().Subscribe([this, previous = MemoryRoundPtr()](const MemoryRoundPtr& round) mutable {
@@ -218,7 +234,7 @@ void GameApp::BuildScene() {
                               _sprites, _host.Input()};
     numbers.playCue = _audio->Cue();
     numbers.speakCompliment = [this] {
-        _scope.speech->Speak("compliment_kid_" + std::to_string(_scope.random.Range(1, 5)));
+        SpeechServiceExtensions::SpeakRandomComplimentKid(*_scope.speech, _scope.localization, _scope.random);
     };
     _numbers = BuildNumbersScreen(*_host.Root().FindChild("World"), numbersCanvas, numbers);
     // An answer is counted when the board moves on to its demonstration.
@@ -255,6 +271,27 @@ void GameApp::BuildScene() {
     _bootstrap->Initialize();
 }
 
+void GameApp::StartVoice(const std::string& assetsDir) {
+    // Every fixed utterance has a clip; anything else is synthesised, off the frame thread.
+#ifdef __EMSCRIPTEN__
+    std::shared_ptr<ITextToSpeechEngine> engine = std::make_shared<NullTextToSpeechEngine>();
+#else
+    std::shared_ptr<ITextToSpeechEngine> engine = std::make_shared<EspeakTextToSpeechEngine>();
+#endif
+    _clips = std::make_unique<ClipBank>(std::filesystem::path(assetsDir) / "speech");
+    _scope.speech = std::make_unique<TtsSpeechService>(_host.Scheduler(), std::move(engine), _scope.localization,
+                                                       _audio->Mixer(), _clips.get());
+    if (_host.IsDevelopmentBuild()) {
+        _languageChanger = std::make_unique<LanguageChanger>(_scope.localization);
+        InputRouter* input = &_host.Input();
+        _subscriptions += _host.Scheduler().OnFrame([this, input](double) {
+            if (input->KeyReleasedThisFrame(Key::L)) _languageChanger->CycleLanguage();
+        });
+    }
+}
+
+void GameApp::SayTerm(const std::string& term) { _scope.speech->Speak(_scope.localization.Translate(term)); }
+
 void GameApp::BuildGrownUpsLayer() {
     // Above every game: the gate and the grown-ups' popups.
     auto& canvas = MakeCanvas(_host.Root(), "Popup Canvas", 20);
@@ -262,8 +299,13 @@ void GameApp::BuildGrownUpsLayer() {
     _gateView = &BuildParentalGatesPopup(layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization});
     _settingsPopup =
         BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization});
-    if (Node* top = _menu ? _menu->Root().FindChild(CanvasSwitcher::TopViewName) : nullptr)
+    _grownUps = std::make_unique<GrownUps>(GrownUpsDeps{
+        _host, _config, _dataDir, *_preferences, *_scope.analytics, *_http, _gate, _scope.localization, _scope.random,
+        [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); }});
+    if (Node* top = _menu ? _menu->Root().FindChild(CanvasSwitcher::TopViewName) : nullptr) {
         _settingsButton = &BuildSettingsButton(*top, {_gate, *_scope.analytics, _views, _tweener}).GetNode();
+        _grownUps->BuildViews(layer, *top, _views, _scope.backButtonService, _tweener);
+    }
 }
 
 void GameApp::OnScreenSize(Vec2 size) {

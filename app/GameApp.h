@@ -10,11 +10,14 @@
 #include "app/AppAudio.h"
 #include "app/AppConfig.h"
 #include "app/Bootstrap.h"
+#include "app/GrownUps.h"
 #include "engagement/analytics/AnalyticsEventHandler.h"
 #include "engagement/analytics/AnalyticsStarter.h"
 #include "engagement/analytics/CloudAnalytics.h"
 #include "engagement/analytics/EngineAnalytics.h"
 #include "engine/net/HttpClient.h"
+#include "engine/tts/ClipBank.h"
+#include "audio/speech/LanguageChanger.h"
 #include "app/AppScope.h"
 #include "audio/settings/views/SettingsPopup.h"
 #include "navigation/gate/views/ParentalGates.h"
@@ -58,6 +61,7 @@ public:
     Node* SettingsButtonNode() const { return _settingsButton; }
     const ParentalGates* GateView() const { return _gateView; }
     const SettingsPopup& SettingsView() const { return _settingsPopup; }
+    GrownUps* GrownUpServices() { return _grownUps.get(); }
     ViewManager& Views() { return _views; }
 
     // What the autoplayer looks at to decide where to touch.
@@ -105,6 +109,9 @@ private:
     void StartGame(const StartGameData& data);
     void LoadLanguages(const std::string& assetsDir);
     void BuildGrownUpsLayer();
+    void StartVoice(const std::string& assetsDir);
+    // A term's text in the current language, spoken.
+    void SayTerm(const std::string& term);
 
     EngineHost& _host;
     std::optional<std::filesystem::path> _dataDir;  // none: a headless check that keeps nothing
@@ -115,6 +122,8 @@ private:
     std::unique_ptr<EngineAnalytics> _engineAnalytics;
     AppScope _scope;
     std::unique_ptr<IAnalyticsStarter> _analyticsStarter;
+    std::unique_ptr<ClipBank> _clips;
+    std::unique_ptr<LanguageChanger> _languageChanger;
     std::unique_ptr<AppAudio> _audio;
     ParentalGatesModel _gate;
     Tweener _tweener;
@@ -145,6 +154,7 @@ private:
     std::unique_ptr<AnalyticsEventHandler> _analyticsEvents;
     std::unique_ptr<Bootstrap> _bootstrap;
     std::unique_ptr<AssetBundleWarmup> _warmup;
+    std::unique_ptr<GrownUps> _grownUps;
     ScratchScreen _scratch;
     PuzzleScreen _puzzle;
     GameExitControls* _scratchExit = nullptr;

@@ -11,6 +11,7 @@
 #include "app/Gallery.h"
 #include "app/RunStats.h"
 #include "app/GameApp.h"
+#include "engagement/reminders/DesktopReminders.h"
 #include "engine/core/Log.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/EngineHost.h"
@@ -33,9 +34,14 @@ std::string FindAssets(const td::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+#ifndef __EMSCRIPTEN__
+    // The user timer's run: show the reminders that are due, then leave.
+    if (auto code = td::RunReminderCommand(args, td::RunNotifySend)) return *code;
+#endif
     td::AppOptions options;
     std::string error;
-    if (!td::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+    if (!td::ParseCommandLine(args, options, error)) {
         std::cerr << "tumbledew: " << error << "\n";
         return 2;
     }

@@ -44,6 +44,9 @@ constexpr Vec2 SafeMax{0.95f, 0.94f};
 constexpr Vec2 PhoneMin{0.07f, 0.06f};
 constexpr Vec2 PhoneMax{0.93f, 0.94f};
 
+// The top screen's cards keep clear of this fraction of the width on either side.
+constexpr float TopSideBand = 0.14f;
+
 const Color ShadeColor{0.25f, 0.3f, 0.45f, 0.22f};
 const Color SilhouetteColor{0, 0, 0, 0.75f};
 const Color ArrowColor{0.98f, 0.55f, 0.2f, 1};
@@ -483,8 +486,10 @@ MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
 
     // The top-level screen.
     auto& top = Stretched(root, CanvasSwitcher::TopViewName);
-    auto& tablet = Boxed(top, "Tablet", SafeMin, SafeMax);
-    auto& phone = Boxed(top, "Phone", PhoneMin, PhoneMax);
+    // The side columns are the grown-ups' corner buttons' (settings, rating, parents' corner).
+    auto& tablet = Boxed(top, "Tablet", {TopSideBand, SafeMin.y}, {1 - TopSideBand, SafeMax.y});
+    auto& phone = Boxed(top, "Phone", {std::max(PhoneMin.x, TopSideBand), PhoneMin.y},
+                        {std::min(PhoneMax.x, 1 - TopSideBand), PhoneMax.y});
     auto& buttons = MakeGrid(tablet, "Buttons");
     state.buttons = &buttons;
     for (GameType type : OfferedGameKinds()) {

@@ -9,7 +9,7 @@ namespace {
 
 TEST(AppConfigTest, KeepsStringsAndHttpsAddressesOnly) {
     LogCapture log;
-    auto config = AppConfig::Parse(R"({"store_url": "https://example.org/app", "tip_url": "http://example.org/tip",
+    auto config = AppConfig::Parse(R"({"rate_app_url": "https://example.org/app", "tip_page_url": "http://example.org/tip",
                                         "remote_config_url": "file:///etc/passwd", "analytics_collector_url": 7,
                                         "note": "kept"})");
     EXPECT_EQ(config.Get(AppConfig::StoreUrl), "https://example.org/app");
@@ -21,7 +21,7 @@ TEST(AppConfigTest, KeepsStringsAndHttpsAddressesOnly) {
 }
 
 TEST(AppConfigTest, ABrokenOrMissingFileConfiguresNothing) {
-    for (auto text : {"", "[1, 2]", "{\"store_url\": ", "null"}) {
+    for (auto text : {"", "[1, 2]", "{\"rate_app_url\": ", "null"}) {
         SCOPED_TRACE(text);
         LogCapture log;
         EXPECT_TRUE(AppConfig::Parse(text).values.empty());

@@ -1,0 +1,73 @@
+#pragma once
+// The services a parent reaches from the menu's corners, each behind the parental gate: the rating
+// dialog and the store's review, the parents' corner with its tip, the sibling app's offer with its
+// remote switch, and the reminders.
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "app/AppConfig.h"
+#include "engagement/parents/TipPurchase.h"
+#include "engagement/parents/views/ParentsCorner.h"
+#include "engagement/promo/CrossPromoRemoteConfig.h"
+#include "engagement/promo/QuillobardInstaller.h"
+#include "engagement/promo/RemoteConfig.h"
+#include "engagement/rateapp/AppReviewService.h"
+#include "engagement/rateapp/ConfigProvider.h"
+#include "engagement/rateapp/RateAppModel.h"
+#include "engagement/rateapp/views/RateAppPopup.h"
+#include "engagement/reminders/DesktopReminders.h"
+#include "engagement/reminders/LocalPush.h"
+#include "engagement/reminders/LocalRemainder.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/EngineHost.h"
+#include "engine/tween/Tweener.h"
+#include "engine/ui/ViewManager.h"
+#include "navigation/gate/ParentalGatesModel.h"
+
+namespace td {
+
+struct GrownUpsDeps {
+    EngineHost& host;
+    const AppConfig& config;
+    std::optional<std::filesystem::path> dataDir;  // none: nothing is scheduled
+    IPreferences& preferences;
+    IAnalyticsService& analytics;
+    IHttpClient& http;
+    ParentalGatesModel& gate;
+    const Localization& localization;
+    IRandom& random;
+    // Speaks a message of the parents' corner.
+    std::function<void(const std::string&)> speak;
+};
+
+class GrownUps {
+public:
+    explicit GrownUps(GrownUpsDeps deps);
+    GrownUps(const GrownUps&) = delete;
+    GrownUps& operator=(const GrownUps&) = delete;
+
+    // The popups go on the popup layer; the corner buttons on the menu's top screen.
+    void BuildViews(Node& popups, Node& menuTop, ViewManager& views, IBackButtonService& backButtons, Tweener& tweener);
+
+    RateAppModel& RateApp() { return *_rateApp; }
+    QuillobardViewModel& Promo() { return _promo.Model(); }
+
+private:
+    GrownUpsDeps _deps;
+    AskParentalGate _askGate;
+    OpenUrlFunction _openUrl;
+    ConfigProviderDesktop _configProvider;
+    StoreReviewService _review;
+    std::unique_ptr<RateAppModel> _rateApp;
+    TipPagePurchaseService _tips;
+    RemoteConfig _remoteConfig;
+    QuillobardInstaller _promo;
+    CrossPromoRemoteConfig _crossPromo;
+    std::unique_ptr<DesktopNotificationManager> _notifications;
+    std::unique_ptr<LocalPushService> _push;
+    std::unique_ptr<LocalRemainder> _reminders;
+    std::optional<ParentsCorner> _corner;
+};
+
+}  // namespace td

@@ -1,0 +1,356 @@
+#include "engagement/rateapp/views/CardKit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <tuple>
+
+#include "engine/core/Errors.h"
+#include "engine/scene/ProceduralArt.h"
+
+namespace td {
+
+namespace CardArt {
+
+namespace {
+// Alpha at a signed distance in texels (negative inside): a one-texel soft edge.
+float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
+}  // namespace
+
+std::shared_ptr<Sprite> RoundedRect(int width, int height, float radius) {
+    static std::map<std::tuple<int, int, int>, std::shared_ptr<Sprite>> cache;
+    auto key = std::make_tuple(width, height, static_cast<int>(std::lround(radius * 4)));
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const float hw = width / 2.0f, hh = height / 2.0f;
+    auto sprite = DrawProceduralSprite(width, height, fmt::format("card_round_{}x{}", width, height),
+                                       [=](float x, float y) {
+                                           float d = RoundedBoxDistance(x, y, hw, hh, hw - 0.5f, hh - 0.5f, radius);
+                                           return Color::White().WithAlpha(Coverage(d));
+                                       },
+                                       1);
+    cache[key] = sprite;
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Disc(int diameter) {
+    static std::map<int, std::shared_ptr<Sprite>> cache;
+    if (auto it = cache.find(diameter); it != cache.end()) return it->second;
+    const float r = diameter / 2.0f;
+    auto sprite = DrawProceduralSprite(diameter, diameter, fmt::format("card_disc_{}", diameter),
+                                       [=](float x, float y) {
+                                           const float d = std::hypot(x - r, y - r) - (r - 0.5f);
+                                           return Color::White().WithAlpha(Coverage(d));
+                                       },
+                                       1);
+    cache[diameter] = sprite;
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Cross() {
+    static auto sprite = DrawProceduralSprite(64, 64, "card_cross", [](float x, float y) {
+        float d = std::min(SegmentDistance(x, y, 18, 18, 46, 46), SegmentDistance(x, y, 46, 18, 18, 46)) - 6;
+        return Color::White().WithAlpha(Coverage(d));
+    }, 1);
+    return sprite;
+}
+
+std::shared_ptr<Sprite> HeartShape() {
+    // (x² + y² - 1)³ - x² y³ ≤ 0, y up; supersampled for the soft edge.
+    static auto sprite = DrawProceduralSprite(128, 128, "card_heart", [](float px, float py) {
+        const float x = (px - 64) / 50.0f, y = (70 - py) / 50.0f;
+        const float a = x * x + y * y - 1;
+        return Color::White().WithAlpha(a * a * a - x * x * y * y * y <= 0 ? 1.0f : 0.0f);
+    });
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Again() {
+    static auto sprite = DrawProceduralSprite(96, 96, "card_again", [](float x, float y) {
+        constexpr float cx = 48, cy = 50, r = 28, open = 1.2f;  // the gap, in radians, before the head
+        constexpr float end = 1.5f * std::numbers::pi_v<float> + 0.35f;  // just right of the top
+        const float dx = x - cx, dy = y - cy;
+        // y down: angles grow clockwise on screen. The ring runs clockwise from end + open round to end.
+        float angle = std::atan2(dy, dx);
+        if (angle < 0) angle += 2 * std::numbers::pi_v<float>;
+        const bool inGap = angle > end && angle < end + open;
+        const bool onRing = std::abs(std::hypot(dx, dy) - r) <= 6 && !inGap;
+        // The head at the ring's end, pointing on clockwise.
+        const float ex = cx + r * std::cos(end), ey = cy + r * std::sin(end);
+        const float tx = -std::sin(end), ty = std::cos(end);  // clockwise tangent
+        const float nx = std::cos(end), ny = std::sin(end);   // outwards
+        const float ax = ex + nx * 15, ay = ey + ny * 15, bx = ex - nx * 15, by = ey - ny * 15;
+        const float tipX = ex + tx * 20, tipY = ey + ty * 20;
+        auto side = [](float x0, float y0, float x1, float y1, float qx, float qy) {
+            return (x1 - x0) * (qy - y0) - (y1 - y0) * (qx - x0);
+        };
+        const float e0 = side(ax, ay, bx, by, x, y), e1 = side(bx, by, tipX, tipY, x, y),
+                    e2 = side(tipX, tipY, ax, ay, x, y);
+        const bool inHead = (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
+        return Color::White().WithAlpha(inHead || onRing ? 1.0f : 0.0f);
+    });
+    return sprite;
+}
+
+}  // namespace CardArt
+
+void TermLabel::Bind(const Localization* localization, std::string term, std::string english) {
+    _term = std::move(term);
+    _text.reset();
+    Text& label = GetNode().RequireComponent<Text>();
+    if (localization && localization->HasTranslation(_term)) {
+        Text* target = &label;
+        _text.emplace(*localization, _term, [target](const std::string& text) { target->text = text; });
+    } else {
+        label.text = std::move(english);
+    }
+}
+
+namespace {
+
+size_t CodePoints(std::string_view text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+// Greedy lines no longer than `width` code points (a longer word stands alone).
+std::vector<std::string> GreedyLines(const std::vector<std::string>& words, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty() && CodePoints(line) + 1 + CodePoints(word) > width) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapText(const std::string& text, size_t maxChars, size_t maxLines) {
+    TD_ASSERT(maxChars > 0 && maxLines > 0, "a wrapped label needs room for one character on one line");
+    const auto words = Words(text);
+    if (words.empty()) return {};
+    std::vector<std::string> lines = GreedyLines(words, maxChars);
+    if (lines.size() > 1 && lines.size() <= maxLines) {
+        // Even out the lines: the narrowest width that still needs no more lines.
+        size_t total = 0;
+        for (const auto& w : words) total += CodePoints(w) + 1;
+        const size_t count = lines.size();
+        for (size_t width = std::max<size_t>(1, total / count); width < maxChars; ++width) {
+            auto tried = GreedyLines(words, width);
+            if (tried.size() == count) {
+                lines = std::move(tried);
+                break;
+            }
+        }
+    }
+    while (lines.size() > maxLines) {
+        lines[maxLines - 1] += ' ' + lines[maxLines];
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(maxLines));
+    }
+    return lines;
+}
+
+void WrappedTermLabel::Bind(const Localization* localization, std::vector<Text*> lines, size_t maxCharsPerLine) {
+    TD_ASSERT(!lines.empty(), "a wrapped label needs at least one line's Text");
+    _localization = localization;
+    _lines = std::move(lines);
+    _maxChars = maxCharsPerLine;
+}
+
+void WrappedTermLabel::SetTerm(std::string term, std::string english) {
+    _term = std::move(term);
+    _text.reset();
+    if (_localization && (english.empty() || _localization->HasTranslation(_term)))
+        _text.emplace(*_localization, _term, [this](const std::string& text) { Fill(text); });
+    else
+        Fill(english.empty() ? _term : english);
+}
+
+void WrappedTermLabel::Fill(const std::string& text) {
+    const auto wrapped = WrapText(text, _maxChars, _lines.size());
+    // The lines in use sit centred on the label, one line height apart.
+    const float lineHeight = UiRect(_lines[0]->GetNode()).sizeDelta.y;
+    const float top = -(static_cast<float>(wrapped.size()) - 1) * lineHeight / 2;
+    for (size_t i = 0; i < _lines.size(); ++i) {
+        _lines[i]->text = i < wrapped.size() ? wrapped[i] : std::string();
+        UiRect(_lines[i]->GetNode()).anchoredPosition = {0, top + static_cast<float>(i) * lineHeight};
+    }
+}
+
+std::string WrappedTermLabel::ShownText() const {
+    std::string all;
+    for (const Text* line : _lines) {
+        if (line->text.empty()) continue;
+        if (!all.empty()) all += ' ';
+        all += line->text;
+    }
+    return all;
+}
+
+void TapPunch::Bind(Button& button, Tweener& tweener, Node& face) {
+    Node* target = &face;
+    Tweener* clock = &tweener;
+    _click = button.onClick.Subscribe([this, target, clock] {
+        // A quick second tap starts again from rest instead of stacking on the first.
+        _punch.Kill();
+        target->SetLocalScale({1, 1});
+        _punch = clock->Punch([target] { return target->LocalScale(); }, [target](Vec2 s) { target->SetLocalScale(s); },
+                              Vec2{0.12f, 0.12f}, Seconds, 6, 1);
+        _punch.SetLink(target->Lifetime());
+    });
+}
+
+void BackKeyRegistration::Set(bool registered) {
+    if (!_service || registered == _registered) return;
+    _registered = registered;
+    if (registered) _service->Register(*_handler);
+    else _service->UnRegister(*_handler);
+}
+
+Node& PlaceOnCard(Node& parent, std::string name, Vec2 size, Vec2 topCentreOffset) {
+    Node& node = parent.CreateChild(std::move(name));
+    auto& rt = UiRect(node);
+    rt.anchorMin = rt.anchorMax = {0.5f, 0};
+    rt.pivot = {0.5f, 0.5f};
+    rt.sizeDelta = size;
+    rt.anchoredPosition = topCentreOffset;
+    return node;
+}
+
+CardPopup BuildCardPopup(Node& parent, std::string name, const CardPopupStyle& style, Tweener& tweener,
+                         const Localization* localization) {
+    CardPopup popup;
+    Node& root = CreateStretchedChild(parent, std::move(name));
+    popup.root = &root;
+    AddImage(CreateStretchedChild(root, "Dim"), nullptr, CardArt::Dim, true);
+
+    const int w = static_cast<int>(style.panelSize.x), h = static_cast<int>(style.panelSize.y);
+    auto card = CardArt::RoundedRect(w, h, 44);
+    Node& shade = root.CreateChild("Shade");
+    auto& shadeRect = UiRect(shade);
+    shadeRect.sizeDelta = style.panelSize;
+    shadeRect.anchoredPosition = {0, 12};  // peeks out below the card
+    AddImage(shade, card, CardArt::Shade, false);
+
+    Node& panel = root.CreateChild("Panel");
+    UiRect(panel).sizeDelta = style.panelSize;
+    AddImage(panel, card, CardArt::Paper, true);
+    popup.panel = &panel;
+
+    if (!style.titleTerm.empty()) {
+        Node& title = PlaceOnCard(panel, "Title", {style.panelSize.x - 2 * CardArt::CloseSize - 20, 72}, {0, 66});
+        auto& text = title.AddComponent<Text>();
+        text.fontSize = 48;
+        text.color = CardArt::Ink;
+        title.AddComponent<TermLabel>().Bind(localization, style.titleTerm, style.titleEnglish);
+        popup.title = &text;
+    }
+
+    if (!style.closeOnCorner) return popup;
+    // On the corner, half off the card: easy to find, away from the content.
+    Node& close = panel.CreateChild("Close");
+    auto& closeRect = UiRect(close);
+    closeRect.anchorMin = closeRect.anchorMax = {1, 0};
+    closeRect.anchoredPosition = {-26, 26};
+    closeRect.sizeDelta = {CardArt::CloseSize, CardArt::CloseSize};
+    auto& button = close.AddComponent<Button>();
+    const int size = static_cast<int>(CardArt::CloseSize);
+    // A white rim keeps the red disc apart from the card it overlaps.
+    Node& face = CreateStretchedChild(close, "Face");
+    AddImage(face, CardArt::Disc(size), Color::White(), true);
+    Node& disc = CreateStretchedChild(face, "Disc");
+    UiRect(disc).sizeDelta = {-14, -14};
+    AddImage(disc, CardArt::Disc(size - 14), CardArt::CloseFace, false);
+    Node& cross = CreateStretchedChild(disc, "Cross");
+    UiRect(cross).sizeDelta = {-30, -30};
+    AddImage(cross, CardArt::Cross(), Color::White(), false);
+    close.AddComponent<TapPunch>().Bind(button, tweener, face);
+    popup.close = &button;
+    return popup;
+}
+
+Button& BuildCardButton(Node& parent, std::string name, Vec2 topCentreOffset, const CardButtonStyle& style,
+                        Tweener& tweener, const Localization* localization) {
+    TD_ASSERT(style.size.x >= CardArt::MinTouch && style.size.y >= CardArt::MinTouch,
+              "small hands and tired parents: make buttons at least CardArt::MinTouch pixels each way");
+    Node& node = PlaceOnCard(parent, std::move(name), style.size, topCentreOffset);
+    auto& button = node.AddComponent<Button>();
+    const int w = static_cast<int>(style.size.x), h = static_cast<int>(style.size.y);
+    auto shape = CardArt::RoundedRect(w, h, h / 2.0f);
+    Node& face = CreateStretchedChild(node, "Face");
+    Node& shade = CreateStretchedChild(face, "Shade");
+    UiRect(shade).anchoredPosition = {0, 7};
+    AddImage(shade, shape, CardArt::Shade, false);
+    Node& top = CreateStretchedChild(face, "Top");
+    AddImage(top, shape, style.face, true);
+
+    Node& label = CreateStretchedChild(top, "Label");
+    auto& labelRect = UiRect(label);
+    labelRect.sizeDelta = {-48, 0};
+    if (style.icon) {
+        const float iconSize = h * 0.56f;
+        Node& icon = top.CreateChild("Icon");
+        auto& iconRect = UiRect(icon);
+        iconRect.anchorMin = iconRect.anchorMax = {0, 0.5f};
+        iconRect.pivot = {0, 0.5f};
+        iconRect.anchoredPosition = {h * 0.32f, 0};
+        iconRect.sizeDelta = {iconSize, iconSize};
+        AddImage(icon, style.icon, style.ink, false).preserveAspect = true;
+        labelRect.sizeDelta = {-(h * 0.32f + iconSize + 40), 0};
+        labelRect.anchoredPosition = {(h * 0.32f + iconSize) / 2 + 4, 0};
+    }
+    auto& text = label.AddComponent<Text>();
+    text.fontSize = style.fontSize;
+    text.color = style.ink;
+    label.AddComponent<TermLabel>().Bind(localization, style.term, style.english);
+    node.AddComponent<TapPunch>().Bind(button, tweener, face);
+    return button;
+}
+
+Button& BuildCornerButton(Node& parent, std::string name, float size, Vec2 anchor, Vec2 offset,
+                          std::shared_ptr<Sprite> icon, Color iconColor, Tweener& tweener) {
+    TD_ASSERT(size >= CardArt::MinTouch, "corner buttons are pressed by grown-up thumbs: at least CardArt::MinTouch");
+    Node& node = parent.CreateChild(std::move(name));
+    auto& rt = UiRect(node);
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.pivot = anchor;
+    rt.anchoredPosition = offset;
+    rt.sizeDelta = {size, size};
+    auto& button = node.AddComponent<Button>();
+    const int px = static_cast<int>(size);
+    Node& face = CreateStretchedChild(node, "Face");
+    Node& shade = CreateStretchedChild(face, "Shade");
+    UiRect(shade).anchoredPosition = {0, 5};  // peeks out below: it reads as a key to press
+    AddImage(shade, CardArt::Disc(px), CardArt::Shade, false);
+    Node& top = CreateStretchedChild(face, "Disc");
+    AddImage(top, CardArt::Disc(px), CardArt::Paper, true);
+    Node& picture = CreateStretchedChild(top, "Icon");
+    UiRect(picture).sizeDelta = {-size * 0.36f, -size * 0.36f};
+    AddImage(picture, std::move(icon), iconColor, false).preserveAspect = true;
+    node.AddComponent<TapPunch>().Bind(button, tweener, face);
+    return button;
+}
+
+}  // namespace td
