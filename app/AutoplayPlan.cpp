@@ -90,6 +90,8 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
         error = "a pop-it plan is popit:rect|hexagon[,pops=N]";
         return std::nullopt;
     }
+    // The toy has no rounds of its own: one round is one go at it.
+    if (plan.game == "popit") plan.rounds = 1;
     for (size_t i = 1; i < parts.size(); ++i) {
         auto eq = parts[i].find('=');
         std::string key = parts[i].substr(0, eq), value = eq == std::string::npos ? "" : parts[i].substr(eq + 1);

@@ -44,6 +44,7 @@ Autoplayer::Autoplayer(AutoplayPlan plan, GameApp& app, EngineHost& host, const 
 nlohmann::json Autoplayer::Report() const {
     nlohmann::json j = {{"plan", _plan.text}, {"completed", Completed()}, {"actions", _actions}, {"failures", _failures}};
     if (_type == GameType::Maze) j["basket_catches"] = _app.BasketCatches();
+    if (_type == GameType::Popit) j["pops"] = _popitPushed;
     return j;
 }
 
@@ -145,6 +146,7 @@ void Autoplayer::Update() {
             else if (_type == GameType::Maze) PlayMaze();
             else if (_type == GameType::Memory) PlayMemory();
             else if (_type == GameType::NumbersLearning) PlayNumbers();
+            else if (_type == GameType::Popit) PlayPopit(now);
             else PlayPuzzle();
             break;
         }
@@ -250,6 +252,7 @@ bool Autoplayer::GameRunning() const {
         case GameType::Maze: return _app.MazeActive();
         case GameType::Memory: return _app.Memory().IsActive().Value();
         case GameType::NumbersLearning: return _app.Numbers().IsActive().Value();
+        case GameType::Popit: return _app.Popit().IsActive().Value();
         default: return _app.Scope().gameModel.IsRunning().Value();
     }
 }
@@ -323,6 +326,7 @@ int Autoplayer::RoundsDone() const {
         case GameType::Maze: return _app.MazesCompleted();
         case GameType::Memory: return _app.MemoryBoardsCompleted();
         case GameType::NumbersLearning: return _app.NumbersRoundsCompleted();
+        case GameType::Popit: return _popitRounds;
         default: return _stats.FinishedTotal();
     }
 }
@@ -332,6 +336,8 @@ bool Autoplayer::ChooseOnKindScreen(double now) {
     Node* button = nullptr;
     if (_type == GameType::Maze) {
         button = _app.MenuMazeButton(_plan.args[0], _plan.args[1]);
+    } else if (_type == GameType::Popit) {
+        button = _app.MenuPopitButton(_plan.args[0]);
     } else if (_type == GameType::Memory) {
         auto size = static_cast<MemoryGameSize>(std::stoi(_plan.args[1]));
         Node* toggle = _app.MenuMemorySize(size);
@@ -381,6 +387,77 @@ void Autoplayer::PlayNumbers() {
     if (auto r = TappableRect(screen.KeyNode(key))) {
         Tap(r->Center());
         _quietUntil = now + 0.5;
+    }
+}
+
+void Autoplayer::PlayPopit(double now) {
+    const auto& screen = _app.PopitView();
+    const size_t count = screen.BubbleCount();
+    if (count == 0) return;
+    auto pushed = [&] {
+        int n = 0;
+        for (size_t i = 0; i < count; ++i) n += screen.IsBubblePushed(i);
+        return n;
+    };
+    switch (_popitStep) {
+        case PopitStep::Pop: {
+            if (pushed() >= std::min<int>(_plan.pops, static_cast<int>(count))) {
+                _popitPushed = pushed();
+                _popitStep = PopitStep::Turn;
+                return;
+            }
+            std::vector<Vec2> free;
+            for (size_t i = 0; i < count; ++i)
+                if (!screen.IsBubblePushed(i) && screen.IsBubblePushable(i))
+                    if (auto at = screen.BubbleOnScreen(i)) free.push_back(*at);
+            if (free.empty()) return;
+            // The first move is a slide over a few neighbours, as a finger rubs along a row.
+            if (!_popitSlid && free.size() >= 3 && _plan.pops >= 3) {
+                _popitSlid = true;
+                Path({free[0], free[1], free[2]}, 0.6);
+                _quietUntil = now + 0.9;
+                return;
+            }
+            Tap(free.front());
+            _quietUntil = now + 0.35;
+            return;
+        }
+        case PopitStep::Turn:
+            if (auto r = TappableRect(screen.TurnOverButtonNode())) {
+                Tap(r->Center());
+                _quietUntil = now + 1.3;  // the board turns in 0.8 s
+                _popitStep = PopitStep::PushBack;
+            }
+            return;
+        case PopitStep::PushBack: {
+            for (size_t i = 0; i < count; ++i)
+                if (screen.IsBubblePushed(i) && screen.IsBubblePushable(i))
+                    if (auto at = screen.BubbleOnScreen(i)) {
+                        Tap(*at);
+                        _quietUntil = now + 0.35;
+                        return;
+                    }
+            if (pushed() == 0) _popitStep = PopitStep::Tilt;
+            return;
+        }
+        case PopitStep::Tilt: {
+            Rect pad = screen.TiltAreaRect();
+            if (pad.w <= 0) {
+                _popitStep = PopitStep::Done;
+                return;
+            }
+            Vec2 c = pad.Center();
+            Path({c, {c.x + pad.w * 0.35f, c.y - pad.h * 0.3f}, {c.x - pad.w * 0.3f, c.y + pad.h * 0.3f}, c}, 1.2);
+            _quietUntil = now + 1.5;
+            _popitStep = PopitStep::Done;
+            return;
+        }
+        case PopitStep::Done:
+            // One round is the whole toy: pushed through, turned, pushed back, tilted.
+            ++_popitRounds;
+            _popitStep = PopitStep::Pop;
+            _popitSlid = false;
+            return;
     }
 }
 

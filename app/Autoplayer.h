@@ -59,6 +59,7 @@ private:
     void PlayMaze();
     void PlayMemory();
     void PlayNumbers();
+    void PlayPopit(double now);
     void PlayGrownUps(double now);
     bool ChooseOnKindScreen(double now);
     int RoundsDone() const;
@@ -72,6 +73,12 @@ private:
     EngineHost& _host;
     const RunStats& _stats;
     Random _random{20261223};
+    // Pop-it: push through, turn over, push back, tilt; then the round is done.
+    enum class PopitStep { Pop, Turn, PushBack, Tilt, Done };
+    PopitStep _popitStep = PopitStep::Pop;
+    int _popitPushed = 0;
+    int _popitRounds = 0;
+    bool _popitSlid = false;
     bool _quitWhenDone = true;
     bool _grownups = false;  // the gear, the gate and the settings instead of a game
     int _grownUpVisits = 0;

@@ -13,6 +13,7 @@
 #include "engine/platform/CommandLine.h"
 #include "audio/speech/SpeechHelper.h"
 #include "audio/speech/TtsSpeechService.h"
+#include "games/popit/PopItControls.h"
 #include "games/puzzle/views/DraggableElementSpeaker.h"
 #ifndef __EMSCRIPTEN__
 #include "engine/tts/EspeakTextToSpeechEngine.h"
@@ -97,7 +98,8 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
       _mazeGame([](std::string id) { return std::make_shared<MazeRound>(std::move(id)); }, _scope.signalBus, _scope.random),
       _basket(_mazeGame),
       _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random),
-      _numbersGame(_scope.signalBus) {
+      _numbersGame(_scope.signalBus),
+      _popitGame(std::make_unique<PopItGame>(_audio->Settings().MusicOn, _scope.signalBus)) {
     LoadLanguages(assetsDir);
     StartVoice(assetsDir);
     _subscriptions += host.Scheduler().OnFrame([this](double) { _http->Update(); });
@@ -156,7 +158,9 @@ void GameApp::BuildScene() {
     };
     deps.memoryGame = &_memoryGame;
     deps.startNumbers = [this] { StartNumbersLearningGameButton(_numbersGame, NumberLearningGame::CalcImages).Click(); };
-    deps.fullScreenGamesActive = {_mazeGame.IsActive(), _memoryGame.IsActive(), _numbersGame.IsActive()};
+    deps.startPopit = [this](const std::string& board) { StartPopitButton(*_popitGame, board).Click(); };
+    deps.fullScreenGamesActive = {_mazeGame.IsActive(), _memoryGame.IsActive(), _numbersGame.IsActive(),
+                                  _popitGame->IsActive()};
     deps.mainCamera = &cameraNode;
     deps.masterCanvas = &menuCanvas;
     deps.screenSize = _host.ScreenSize();
@@ -247,6 +251,9 @@ void GameApp::BuildScene() {
         }
         last = now;
     });
+
+    auto& popitCanvas = MakeCanvas(_host.Root(), "Popit Canvas", 6);
+    _popit = BuildPopItScreen(popitCanvas, {_host.Scheduler(), _tweener, *_popitGame, _host.Input(), _audio->Cue()});
 
     // The same home button as the board's; the back key reaches the scratch game through the
     // board's break-game button, which follows every game of the session.
@@ -342,6 +349,7 @@ Node* GameApp::GameExitButton(GameType type) const {
     if (type == GameType::Maze) return _maze.ExitButtonNode();
     if (type == GameType::Memory) return _memory.exitButton;
     if (type == GameType::NumbersLearning) return _numbers.ExitButtonNode();
+    if (type == GameType::Popit) return _popit.ExitButtonNode();
     if (type == GameType::ScratchPictureDrawing) return _scratchExit ? &_scratchExit->StopButtonNode() : nullptr;
     return _puzzle.ExitButtonNode();
 }

@@ -31,6 +31,8 @@
 #include "games/maze/views/MazeScreen.h"
 #include "games/memory/MemoryGame.h"
 #include "games/numbers/NumbersGame.h"
+#include "games/popit/PopItGame.h"
+#include "games/popit/views/PopItScreen.h"
 #include "games/numbers/views/NumbersScreen.h"
 #include "games/memory/views/MemoryScreen.h"
 #include "games/puzzle/views/PuzzleScreen.h"
@@ -105,6 +107,10 @@ public:
     Observable<RoundTitle> NumbersCompletedObservable() const { return _numbersCompleted.AsObservable(); }
     int NumbersRoundsCompleted() const { return _numbersRoundsCompleted; }
 
+    PopItGame& Popit() { return *_popitGame; }
+    const PopItScreen& PopitView() const { return _popit; }
+    Node* MenuPopitButton(const std::string& board) const { return _menu ? _menu->FindPopitButton(board) : nullptr; }
+
 private:
     void StartGame(const StartGameData& data);
     void LoadLanguages(const std::string& assetsDir);
@@ -147,6 +153,8 @@ private:
     NumbersScreen _numbers;
     Subject<RoundTitle> _numbersCompleted;
     int _numbersRoundsCompleted = 0;
+    std::unique_ptr<PopItGame> _popitGame;  // made once the music switch exists
+    PopItScreen _popit;
     std::optional<MainMenu> _menu;
     ParentalGates* _gateView = nullptr;
     SettingsPopup _settingsPopup;

@@ -52,6 +52,7 @@ void Mesh3dPainter::Paint(std::span<MeshRenderer3d* const> renderers, const Pers
     Color light{lighting.color.r * lighting.intensity, lighting.color.g * lighting.intensity,
                 lighting.color.b * lighting.intensity, 1};
     const Color& ambient = lighting.ambient;
+    const Vec3 eye = camera.transform.WorldPosition();
 
     for (int ri = 0; ri < static_cast<int>(renderers.size()); ++ri) {
         MeshRenderer3d* r = renderers[ri];
@@ -68,6 +69,11 @@ void Mesh3dPainter::Paint(std::span<MeshRenderer3d* const> renderers, const Pers
         bool blend = weight > 0 && mesh.HasBlendShape();
         bool blendNormals = blend && mesh.HasNormalDeltas();
         Color material = r->color;
+        // The eye's direction is taken once a renderer, from its origin: a flat face then lights in
+        // one colour, which the software rasteriser fills several times faster than a gradient.
+        const float specular = lighting.specular * std::max(0.0f, r->gloss);
+        const bool shiny = specular > 0;
+        const Vec3 halfway = shiny ? Normalize(toLight + Normalize(eye - AffinePoint(world, {}))) : Vec3{};
         float vertexAlpha = material.a * alpha;
 
         int first = static_cast<int>(_vertices.size());
@@ -79,10 +85,14 @@ void Mesh3dPainter::Paint(std::span<MeshRenderer3d* const> renderers, const Pers
             if (blendNormals) n = n + mesh.blendShape.normalDeltas[i] * weight;
             Vec3 e = AffinePoint(modelView, p);
             float depth = -e.z;
-            float lambert = std::max(0.0f, Dot(Normalize(normalMatrix.TransformDirection(n)), toLight));
-            Color c{Clamp01(material.r * (ambient.r + light.r * lambert)),
-                    Clamp01(material.g * (ambient.g + light.g * lambert)),
-                    Clamp01(material.b * (ambient.b + light.b * lambert)), vertexAlpha};
+            Vec3 worldNormal = Normalize(normalMatrix.TransformDirection(n));
+            float lambert = std::max(0.0f, Dot(worldNormal, toLight));
+            float highlight = 0;
+            if (shiny && lambert > 0)
+                highlight = specular * std::pow(std::max(0.0f, Dot(worldNormal, halfway)), lighting.shininess);
+            Color c{Clamp01(material.r * (ambient.r + light.r * lambert) + light.r * highlight),
+                    Clamp01(material.g * (ambient.g + light.g * lambert) + light.g * highlight),
+                    Clamp01(material.b * (ambient.b + light.b * lambert) + light.b * highlight), vertexAlpha};
             Vec2 screen = depth > 1e-6f ? Vec2{cx + e.x * focal / depth, cy - e.y * focal / depth} : Vec2{cx, cy};
             _vertices.push_back({screen, c, v.uv});
             _depths.push_back(depth);

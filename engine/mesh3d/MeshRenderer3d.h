@@ -1,7 +1,8 @@
 #pragma once
-// Drawing meshes through the 2D renderer: vertices are deformed, lit (one directional light and
-// ambient, per vertex) and projected on the CPU; back faces and triangles crossing the near plane
-// are dropped; what is left is painter's-sorted and handed over as screen-pixel Geometry.
+// Drawing meshes through the 2D renderer: vertices are deformed, lit (one directional light with an
+// optional highlight, and ambient, per vertex) and projected on the CPU; back faces and triangles
+// crossing the near plane are dropped; what is left is painter's-sorted and handed over as
+// screen-pixel Geometry.
 //
 // A Scene3dView draws every MeshRenderer3d added to it, sorted together; a renderer outside any
 // view draws itself through its own `camera`. Renderers are components on nodes: the node's
@@ -22,6 +23,10 @@ struct Lighting3d {
     Color color = Color::White();
     float intensity = 0.75f;
     Color ambient{0.35f, 0.35f, 0.35f, 1};
+    // A highlight in the light's colour where the light glances off towards the camera (Blinn-Phong
+    // per vertex, the camera's direction taken once a renderer): 0 is matte; silicone wants a little.
+    float specular = 0;
+    float shininess = 20;
 };
 
 // What the last frame did, for tests and the frame report.
@@ -70,6 +75,7 @@ public:
     std::shared_ptr<const Mesh> mesh;
     Transform3d transform;
     Color color = Color::White();  // the material; multiplies the texture when there is one
+    float gloss = 1;               // how much of the light's highlight the material shows; 0 is matte
     std::shared_ptr<Texture> texture;
     float blendWeight = 0;  // 0..1 along the mesh's blend shape (a bubble: 1 = pressed in)
     bool backFaceCulling = true;

@@ -186,6 +186,49 @@ TEST_F(Scene3dViewTest, LambertLightsFacesTowardsTheLight) {
     EXPECT_NEAR(out[0].vertices[0].color.r, 0.2f, 1e-4f);
 }
 
+TEST_F(Scene3dViewTest, TheHighlightIsTheLightsColourWhereItGlancesTowardsTheCamera) {
+    view->lighting = {};
+    view->lighting.direction = {0, 0, -1};  // from behind the camera
+    view->lighting.intensity = 0.5f;
+    view->lighting.ambient = {0.2f, 0.2f, 0.2f, 1};
+    view->lighting.specular = 0.4f;
+    view->lighting.shininess = 8;
+    auto& quad = AddRenderer("Quad", MakeQuad(2), Red);
+    quad.backFaceCulling = false;
+    struct Case {
+        const char* name;
+        Vec3 euler;
+        float minGreen, maxGreen;  // a red material: green comes from the highlight alone
+    } cases[] = {
+        {"facing light and camera", {0, 0, 0}, 0.199f, 0.201f},
+        {"turned 60 degrees away from both", {60, 0, 0}, 0, 0.01f},
+        {"its back to the light", {0, 180, 0}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        quad.transform.SetEulerDegrees(c.euler);
+        Draw();
+        ASSERT_FALSE(out.empty());
+        for (const Vertex& v : out[0].vertices) {
+            EXPECT_GE(v.color.g, c.minGreen);
+            EXPECT_LE(v.color.g, c.maxGreen);
+            EXPECT_FLOAT_EQ(v.color.g, v.color.b);
+            // A flat face in one colour, corner to corner: the rasteriser's quick fill.
+            EXPECT_EQ(v.color, out[0].vertices[0].color);
+        }
+    }
+    // A matte material shows none of it, and neither does any material under a light without one.
+    quad.transform.SetEulerDegrees({});
+    quad.gloss = 0;
+    Draw();
+    EXPECT_EQ(out[0].vertices[0].color.g, 0.0f);
+    EXPECT_NEAR(out[0].vertices[0].color.r, 0.7f, 1e-4f);
+    quad.gloss = 1;
+    view->lighting.specular = 0;
+    Draw();
+    EXPECT_EQ(out[0].vertices[0].color.g, 0.0f);
+}
+
 // The board turned over: the front bubble goes away, the back one comes round, mirrored to the
 // other side, and touches find it.
 TEST_F(Scene3dViewTest, FlippedBoardShowsAndHitsTheBackBubbles) {
