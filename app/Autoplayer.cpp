@@ -89,7 +89,7 @@ void Autoplayer::RunGestures() {
     if (t >= 1 || (g.done && g.done())) {
         _host.InjectTouch(EngineHost::TouchKind::Up, g.at(std::min(1.0, t)));
         _gestures.erase(_gestures.begin());
-        _quietUntil = now + 0.1;
+        _quietUntil = std::max(_quietUntil, now + 0.1);
     }
 }
 
@@ -163,12 +163,18 @@ void Autoplayer::Update() {
                 return;
             }
             if (auto r = TappableRect(_app.GameExitButton(_type))) {
-                ++_exitTries;
-                // The full-screen games leave at one tap; the board's home button wants three.
+                // One tap at a time, looking again before the next: a tap left over after the game
+                // has gone would land on the menu (its back arrow, then a grown-ups' button).
                 bool oneTap = _type == GameType::Maze || _type == GameType::Memory || _type == GameType::NumbersLearning ||
                               _type == GameType::Popit;
-                for (int i = 0; i < (oneTap ? 1 : 3); ++i) Tap(r->Center());
-                _quietUntil = now + 2.0;
+                Tap(r->Center());
+                if (++_exitTaps >= (oneTap ? 1 : 3)) {
+                    _exitTaps = 0;
+                    ++_exitTries;
+                    _quietUntil = now + 2.0;
+                } else {
+                    _quietUntil = now + 0.1;
+                }
             }
             break;
         case Phase::LeaveKind:
@@ -394,31 +400,33 @@ void Autoplayer::PlayPopit(double now) {
     const auto& screen = _app.PopitView();
     const size_t count = screen.BubbleCount();
     if (count == 0) return;
-    auto pushed = [&] {
-        int n = 0;
-        for (size_t i = 0; i < count; ++i) n += screen.IsBubblePushed(i);
-        return n;
-    };
+    // The toy keeps its state between visits, so the player counts its own presses, not a side.
     switch (_popitStep) {
         case PopitStep::Pop: {
-            if (pushed() >= std::min<int>(_plan.pops, static_cast<int>(count))) {
-                _popitPushed = pushed();
+            if (_popitPressed.size() >= std::min<size_t>(static_cast<size_t>(_plan.pops), count)) {
+                _popitPushed = static_cast<int>(_popitPressed.size());
                 _popitStep = PopitStep::Turn;
                 return;
             }
-            std::vector<Vec2> free;
+            std::vector<size_t> free;
             for (size_t i = 0; i < count; ++i)
-                if (!screen.IsBubblePushed(i) && screen.IsBubblePushable(i))
-                    if (auto at = screen.BubbleOnScreen(i)) free.push_back(*at);
-            if (free.empty()) return;
-            // The first move is a slide over a few neighbours, as a finger rubs along a row.
-            if (!_popitSlid && free.size() >= 3 && _plan.pops >= 3) {
+                if (screen.IsBubblePushable(i) && !_popitPressed.count(i) && screen.BubbleOnScreen(i)) free.push_back(i);
+            if (free.empty()) {
+                _popitStep = PopitStep::Turn;
+                return;
+            }
+            // The first move is a slide over neighbours in a row, as a finger rubs along it.
+            if (!_popitSlid && free.size() >= 3 && _plan.pops >= 3 && free[1] == free[0] + 1 && free[2] == free[1] + 1) {
                 _popitSlid = true;
-                Path({free[0], free[1], free[2]}, 0.6);
+                Path({*screen.BubbleOnScreen(free[0]), *screen.BubbleOnScreen(free[1]), *screen.BubbleOnScreen(free[2])},
+                     0.6);
+                for (size_t k = 0; k < 3; ++k) _popitPressed.insert(free[k]);
                 _quietUntil = now + 0.9;
                 return;
             }
-            Tap(free.front());
+            _popitSlid = true;
+            Tap(*screen.BubbleOnScreen(free.front()));
+            _popitPressed.insert(free.front());
             _quietUntil = now + 0.35;
             return;
         }
@@ -430,26 +438,27 @@ void Autoplayer::PlayPopit(double now) {
             }
             return;
         case PopitStep::PushBack: {
-            for (size_t i = 0; i < count; ++i)
-                if (screen.IsBubblePushed(i) && screen.IsBubblePushable(i))
-                    if (auto at = screen.BubbleOnScreen(i)) {
-                        Tap(*at);
-                        _quietUntil = now + 0.35;
-                        return;
-                    }
-            if (pushed() == 0) _popitStep = PopitStep::Tilt;
+            // Every bubble pushed through stands up on this side now: push each back.
+            for (auto it = _popitPressed.begin(); it != _popitPressed.end();) {
+                size_t i = *it;
+                it = _popitPressed.erase(it);
+                if (!screen.IsBubblePushable(i)) continue;
+                if (auto at = screen.BubbleOnScreen(i)) {
+                    Tap(*at);
+                    _quietUntil = now + 0.35;
+                    return;
+                }
+            }
+            _popitStep = PopitStep::Tilt;
             return;
         }
         case PopitStep::Tilt: {
             Rect pad = screen.TiltAreaRect();
-            if (pad.w <= 0) {
-                _popitStep = PopitStep::Done;
-                return;
-            }
+            _popitStep = PopitStep::Done;
+            if (pad.w <= 0) return;
             Vec2 c = pad.Center();
             Path({c, {c.x + pad.w * 0.35f, c.y - pad.h * 0.3f}, {c.x - pad.w * 0.3f, c.y + pad.h * 0.3f}, c}, 1.2);
             _quietUntil = now + 1.5;
-            _popitStep = PopitStep::Done;
             return;
         }
         case PopitStep::Done:

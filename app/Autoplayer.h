@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ private:
     PopitStep _popitStep = PopitStep::Pop;
     int _popitPushed = 0;
     int _popitRounds = 0;
+    std::set<size_t> _popitPressed;  // bubbles this go pushed, to push back after the turn
     bool _popitSlid = false;
     bool _quitWhenDone = true;
     bool _grownups = false;  // the gear, the gate and the settings instead of a game
@@ -90,6 +92,7 @@ private:
     int _finishedAtStart = 0;
     int _actions = 0;
     int _exitTries = 0;
+    int _exitTaps = 0;
     std::vector<std::string> _failures;
     std::vector<Gesture> _gestures;
     const void* _lastMain = nullptr;
