@@ -122,7 +122,8 @@ void MemoryRoundPresenter::BindExit(const MemoryRoundPtr& round) {
 }
 
 void MemoryRoundPresenter::FitGrid(MemoryGameSize size, size_t cardCount) {
-    const MemoryGameSetting* setting = MemoryGameSettings::Default().Find(size);
+    static const MemoryGameSettings table = MemoryGameSettings::Default();  // Find points into it
+    const MemoryGameSetting* setting = table.Find(size);
     const int rows = std::max(1, setting ? setting->rowCount : 1);
     const int columns = std::max(1, static_cast<int>((cardCount + rows - 1) / static_cast<size_t>(rows)));
     const Vec2 area = _parts.cardsHolder->sizeDelta;
