@@ -15,7 +15,9 @@
 #include "audio/speech/TtsSpeechService.h"
 #include "games/popit/PopItControls.h"
 #include "games/puzzle/views/DraggableElementSpeaker.h"
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include "engine/tts/BrowserTextToSpeechEngine.h"
+#else
 #include "engine/tts/EspeakTextToSpeechEngine.h"
 #endif
 #include "engine/scene/Ui.h"
@@ -281,7 +283,10 @@ void GameApp::BuildScene() {
 void GameApp::StartVoice(const std::string& assetsDir) {
     // Every fixed utterance has a clip; anything else is synthesised, off the frame thread.
 #ifdef __EMSCRIPTEN__
-    std::shared_ptr<ITextToSpeechEngine> engine = std::make_shared<NullTextToSpeechEngine>();
+    // The browser's own voice, where it has one for the language; silent otherwise.
+    const Localization* localization = &_scope.localization;
+    std::shared_ptr<ITextToSpeechEngine> engine =
+        std::make_shared<BrowserTextToSpeechEngine>([localization] { return localization->TwoLetterIsoLanguageName(); });
 #else
     std::shared_ptr<ITextToSpeechEngine> engine = std::make_shared<EspeakTextToSpeechEngine>();
 #endif

@@ -31,13 +31,13 @@ GrownUps::GrownUps(GrownUpsDeps deps)
       _crossPromo(_promo.Model(), _remoteConfig, _deps.host.Scheduler(), _deps.host.Paused().AsObservable(),
                   _deps.host.IsDevelopmentBuild()) {
     _crossPromo.Initialize();
+#ifndef __EMSCRIPTEN__  // a page has no desktop timer to show reminders with
     // Reminders are kept in the data directory; a check without one schedules nothing.
     if (!_deps.dataDir) return;
     _notifications = std::make_unique<DesktopNotificationManager>(*_deps.dataDir);
     _push = std::make_unique<LocalPushService>(*_notifications);
     _reminders = std::make_unique<LocalRemainder>(*_push, _deps.preferences, _deps.localization, _deps.random);
     _reminders->Initialize();
-#ifndef __EMSCRIPTEN__
     // A desktop session shows them at their time through a user timer, with no daemon of ours.
     if (!_deps.host.Options().headless && !_reminders->SavedIds().empty())
         InstallReminderTimer({UserUnitDirectory(), CurrentExecutable(), *_deps.dataDir}, StartDetached);

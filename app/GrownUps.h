@@ -16,7 +16,9 @@
 #include "engagement/rateapp/ConfigProvider.h"
 #include "engagement/rateapp/RateAppModel.h"
 #include "engagement/rateapp/views/RateAppPopup.h"
+#ifndef __EMSCRIPTEN__
 #include "engagement/reminders/DesktopReminders.h"
+#endif
 #include "engagement/reminders/LocalPush.h"
 #include "engagement/reminders/LocalRemainder.h"
 #include "engine/net/HttpClient.h"
@@ -64,7 +66,9 @@ private:
     RemoteConfig _remoteConfig;
     QuillobardInstaller _promo;
     CrossPromoRemoteConfig _crossPromo;
+#ifndef __EMSCRIPTEN__
     std::unique_ptr<DesktopNotificationManager> _notifications;
+#endif
     std::unique_ptr<LocalPushService> _push;
     std::unique_ptr<LocalRemainder> _reminders;
     std::optional<ParentsCorner> _corner;

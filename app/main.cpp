@@ -11,7 +11,9 @@
 #include "app/Gallery.h"
 #include "app/RunStats.h"
 #include "app/GameApp.h"
+#ifndef __EMSCRIPTEN__
 #include "engagement/reminders/DesktopReminders.h"
+#endif
 #include "engine/core/Log.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/EngineHost.h"

@@ -69,6 +69,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             if (!value(o.script)) return false;
         } else if (a == "--report") {
             if (!value(o.report)) return false;
+        } else if (a == "--frame-times") {
+            if (!value(o.frameTimes)) return false;
         } else if (a == "--gallery") {
             if (!value(o.gallery)) return false;
         } else if (a == "--autoplay") {
@@ -99,6 +101,7 @@ std::string CommandLineHelp() {
            "  --script FILE            timed input: at T tap X Y | drag X1 Y1 X2 Y2 DUR | key back | screenshot F | quit\n"
            "  --screenshot-every S:DIR a PNG of the screen every S game seconds\n"
            "  --report FILE.json       figures of the run, written at exit\n"
+           "  --frame-times FILE.csv   every frame's update and frame times, written at exit\n"
            "  --gallery FILE.png       a contact sheet of every picture of the catalog\n"
            "  --autoplay PLAN          let the built-in player play\n"
            "  --assets DIR             where the game's content is\n"

@@ -20,6 +20,7 @@ struct AppOptions {
     std::optional<double> screenshotEvery;  // --screenshot-every S:DIR
     std::string screenshotDir;
     std::string report;           // --report FILE.json
+    std::string frameTimes;       // --frame-times FILE.csv: every frame's times, written at exit
     std::string gallery;          // --gallery FILE.png
     std::string autoplay;         // --autoplay PLAN
     std::string assetsDir;        // --assets DIR (default: found next to the program or in the source tree)

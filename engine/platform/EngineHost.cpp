@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "engine/platform/WebPlatform.h"
 #endif
 
 namespace td {
@@ -47,6 +50,7 @@ EngineHost::EngineHost(AppOptions options) : _options(std::move(options)) {
             for (auto& p : problems) Log::Warning("Engine: script '{}' {}", _options.script, p);
         }
     }
+    if (!_options.frameTimes.empty()) _report.KeepFrameSamples();
     if (_options.screenshotEvery) {
         std::error_code ec;
         std::filesystem::create_directories(_options.screenshotDir, ec);
@@ -55,6 +59,9 @@ EngineHost::EngineHost(AppOptions options) : _options(std::move(options)) {
 }
 
 EngineHost::~EngineHost() {
+#ifdef __EMSCRIPTEN__
+    AttachWebHost(nullptr);
+#endif
     // The scene goes before the renderer and window it draws with.
     while (_root.ChildCount() > 0) _root.Child(0).DetachFromParent();
     _renderer.reset();
@@ -103,6 +110,9 @@ bool EngineHost::Start(const std::string& fontFolder, std::string& error) {
     _input.SetScreenSize(_screenSize);
     _renderer = std::make_unique<Renderer>(_sdlRenderer, fontFolder);
     _lastCounter = SDL_GetPerformanceCounter();
+#ifdef __EMSCRIPTEN__
+    AttachWebHost(this);
+#endif
     return true;
 }
 
@@ -187,6 +197,11 @@ void EngineHost::PollEvents() {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) _paused.Set(true);
                 else if (e.window.event == SDL_WINDOWEVENT_RESTORED) _paused.Set(false);
+#ifdef __EMSCRIPTEN__
+                // A browser tab in the background is the app in the background.
+                else if (e.window.event == SDL_WINDOWEVENT_HIDDEN) _paused.Set(true);
+                else if (e.window.event == SDL_WINDOWEVENT_SHOWN) _paused.Set(false);
+#endif
                 else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = 0, h = 0;
                     SDL_GetRendererOutputSize(_sdlRenderer, &w, &h);
@@ -232,8 +247,13 @@ void EngineHost::PollEvents() {
 }
 
 bool EngineHost::Frame() {
+#ifdef __EMSCRIPTEN__
+    // A page is left, never ended: the browser goes back if it can, else the game plays on.
+    if (std::exchange(_quitting, false)) LeaveWebPage();
+#endif
     if (_quitting) return false;
     auto start = std::chrono::steady_clock::now();
+    double threadStart = _options.frameTimes.empty() ? -1 : RunReport::ThreadCpuMicros();
     double dt = kHeadlessStep;
     if (!_options.headless) {
         auto now = SDL_GetPerformanceCounter();
@@ -264,7 +284,8 @@ bool EngineHost::Frame() {
         _nextScreenshot += *_options.screenshotEvery;
     }
     if (!_options.noRender) SDL_RenderPresent(_sdlRenderer);
-    _report.AddFrame(updateMicros, MicrosSince(start), _scheduler.Now());
+    double threadMicros = threadStart < 0 ? -1 : RunReport::ThreadCpuMicros() - threadStart;
+    _report.AddFrame(updateMicros, MicrosSince(start), _scheduler.Now(), threadMicros);
     _report.MarkInteractive();
     if (_options.seconds && _scheduler.Now() + 1e-9 >= *_options.seconds) Quit();
     return !_quitting;
@@ -283,6 +304,8 @@ void EngineHost::Run() {
 void EngineHost::Finish() {
     if (!_options.report.empty() && !_report.Write(_options.report))
         Log::Error("Engine: can't write the report '{}'", _options.report);
+    if (!_options.frameTimes.empty() && !_report.WriteFrameTimes(_options.frameTimes))
+        Log::Error("Engine: can't write the frame times '{}'", _options.frameTimes);
 }
 
 bool EngineHost::Screenshot(const std::string& path) { return _renderer->SaveScreenshot(path, _screenSize); }

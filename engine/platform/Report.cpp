@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <iterator>
+
+#include <fmt/format.h>
 
 #include "engine/core/AtomicFile.h"
 
@@ -45,21 +49,49 @@ void RunReport::MarkInteractive() {
     if (_startupMs < 0) _startupMs = MillisSinceProcessStart();
 }
 
-void RunReport::AddFrame(double updateMicros, double frameMicros, double gameSeconds) {
+double RunReport::ThreadCpuMicros() {
+#if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(__EMSCRIPTEN__)
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+#endif
+    return -1;
+}
+
+void RunReport::AddFrame(double updateMicros, double frameMicros, double gameSeconds, double frameThreadMicros) {
     ++_frames;
     _gameSeconds = gameSeconds;
     _update.push_back(static_cast<float>(updateMicros));
     _frame.push_back(static_cast<float>(frameMicros));
+    if (_keepSamples) {
+        _gameTimes.push_back(static_cast<float>(gameSeconds));
+        _frameThread.push_back(static_cast<float>(frameThreadMicros));
+    }
+}
+
+bool RunReport::WriteFrameTimes(const std::string& path) const {
+    fmt::memory_buffer out;
+    auto to = std::back_inserter(out);
+    fmt::format_to(to, "frame,game_s,update_us,frame_cpu_us,frame_thread_us\n");
+    for (size_t i = 0; i < _frame.size(); ++i) {
+        bool kept = i < _gameTimes.size();
+        fmt::format_to(to, "{},", i + 1);
+        if (kept) fmt::format_to(to, "{:.4f}", _gameTimes[i]);
+        fmt::format_to(to, ",{:.1f},{:.1f},", _update[i], _frame[i]);
+        if (kept && _frameThread[i] >= 0) fmt::format_to(to, "{:.1f}", _frameThread[i]);
+        out.push_back('\n');
+    }
+    return WriteFileAtomically(path, fmt::to_string(out));
 }
 
 std::size_t RunReport::Errors() const { return _counts->errors; }
 std::size_t RunReport::Warnings() const { return _counts->warnings; }
 
 nlohmann::json Percentiles(std::vector<float> values) {
-    if (values.empty()) return {{"p50", 0}, {"p95", 0}, {"max", 0}};
+    if (values.empty()) return {{"p50", 0}, {"p95", 0}, {"p99", 0}, {"max", 0}};
     std::sort(values.begin(), values.end());
     auto at = [&](double q) { return values[std::min(values.size() - 1, static_cast<size_t>(q * (values.size() - 1) + 0.5))]; };
-    return {{"p50", at(0.5)}, {"p95", at(0.95)}, {"max", values.back()}};
+    return {{"p50", at(0.5)}, {"p95", at(0.95)}, {"p99", at(0.99)}, {"max", values.back()}};
 }
 
 nlohmann::json RunReport::ToJson() const {

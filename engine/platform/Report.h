@@ -18,7 +18,13 @@ public:
     ~RunReport();
 
     void MarkInteractive();  // the first frame the player can touch
-    void AddFrame(double updateMicros, double frameMicros, double gameSeconds);
+    // Wall times of the frame; frameThreadMicros is the frame thread's own CPU time (negative: not
+    // measured), which other programs on a busy machine do not inflate.
+    void AddFrame(double updateMicros, double frameMicros, double gameSeconds, double frameThreadMicros = -1);
+    // Keeps every frame's game time and thread time too, for WriteFrameTimes (off: a soak stays flat).
+    void KeepFrameSamples() { _keepSamples = true; }
+    // One line a frame: frame,game_s,update_us,frame_cpu_us,frame_thread_us (empty when not measured).
+    bool WriteFrameTimes(const std::string& path) const;
     void SetSection(const std::string& name, nlohmann::json section) { _sections[name] = std::move(section); }
 
     nlohmann::json ToJson() const;
@@ -30,6 +36,8 @@ public:
 
     static double MillisSinceProcessStart();
     static long PeakRssKb();
+    // CPU time of the calling thread, or a negative number where the platform can't tell.
+    static double ThreadCpuMicros();
 
 private:
     class CountingSink;
@@ -38,10 +46,12 @@ private:
     std::uint64_t _frames = 0;
     double _gameSeconds = 0;
     std::vector<float> _update, _frame;
+    bool _keepSamples = false;
+    std::vector<float> _gameTimes, _frameThread;  // only with KeepFrameSamples
     nlohmann::json _sections = nlohmann::json::object();
 };
 
-// p50, p95 and max of a sample, as {"p50":..,"p95":..,"max":..}.
+// Order statistics of a sample, as {"p50":..,"p95":..,"p99":..,"max":..}.
 nlohmann::json Percentiles(std::vector<float> values);
 
 }  // namespace td

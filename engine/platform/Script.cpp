@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace td {
@@ -16,6 +17,14 @@ bool Number(const std::string& word, double& out) {
     char* end = nullptr;
     out = std::strtod(word.c_str(), &end);
     return end == word.c_str() + word.size() && std::isfinite(out);
+}
+
+// Points are floats from here on; a number past their range would become an infinite tap.
+bool Coordinate(const std::string& word, float& out) {
+    double value = 0;
+    if (!Number(word, value) || std::abs(value) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(value);
+    return true;
 }
 
 }  // namespace
@@ -44,23 +53,24 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, std::vector<std::s
         if (words.size() < 3 || words[0] != "at" || !Number(words[1], c.at) || c.at < 0) {
             bad("expected 'at T <command>'");
         } else if (words[2] == "tap") {
-            double x, y;
-            if (words.size() != 5 || !Number(words[3], x) || !Number(words[4], y)) bad("tap wants X Y");
+            float x, y;
+            if (words.size() != 5 || !Coordinate(words[3], x) || !Coordinate(words[4], y)) bad("tap wants X Y");
             else {
                 c.kind = ScriptCommand::Kind::Tap;
-                c.from = c.to = {static_cast<float>(x), static_cast<float>(y)};
+                c.from = c.to = {x, y};
                 commands.push_back(c);
             }
         } else if (words[2] == "drag") {
-            double v[5];
+            float v[4];
+            double duration = 0;
             bool ok = words.size() == 8;
-            for (int i = 0; ok && i < 5; ++i) ok = Number(words[3 + static_cast<size_t>(i)], v[i]);
-            if (!ok || v[4] < 0) bad("drag wants X1 Y1 X2 Y2 DURATION");
+            for (int i = 0; ok && i < 4; ++i) ok = Coordinate(words[3 + static_cast<size_t>(i)], v[i]);
+            if (!ok || !Number(words[7], duration) || duration < 0) bad("drag wants X1 Y1 X2 Y2 DURATION");
             else {
                 c.kind = ScriptCommand::Kind::Drag;
-                c.from = {static_cast<float>(v[0]), static_cast<float>(v[1])};
-                c.to = {static_cast<float>(v[2]), static_cast<float>(v[3])};
-                c.duration = v[4];
+                c.from = {v[0], v[1]};
+                c.to = {v[2], v[3]};
+                c.duration = duration;
                 commands.push_back(c);
             }
         } else if (words[2] == "key") {

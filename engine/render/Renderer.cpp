@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -15,6 +16,28 @@ SDL_Color ToSdl(Color c, float alpha = 1) {
     auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alpha)};
 }
+
+// Marks (as the texture's user data) a texture with no transparent pixel: drawn unfaded it is a
+// plain copy, far cheaper than a blend in software.
+char kOpaqueTag;
+
+bool IsOpaque(const std::vector<std::uint8_t>& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return !rgba.empty();
+}
+
+// Pixel textures up to this size are checked for opacity at each upload (drawn backgrounds); the
+// big ones change every frame (the scratch cover) and are not worth the scan.
+constexpr size_t kOpacityCheckPixels = 256 * 256;
+
+bool IsOpaque(SDL_Texture* texture) { return SDL_GetTextureUserData(texture) == &kOpaqueTag; }
+
+// Copies held in the caches, in pixels: 24 MB.
+constexpr std::int64_t kBudgetPixels = 24 * 1024 * 1024 / 4;
+// Frames in a row a picture must be asked for the same way before a copy is made of it.
+constexpr int kSteadyFrames = 3;
+constexpr int kSteadyFadeFrames = 12;
 }  // namespace
 
 SdlTexture::~SdlTexture() {
@@ -31,16 +54,24 @@ Renderer::Renderer(SDL_Renderer* renderer, std::string fontFolder)
         _software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
         // Textures in the renderer's own format: any other costs a conversion on every draw in software.
         if (info.num_texture_formats > 0) _format = info.texture_formats[0];
+        // Opaque pictures without an alpha channel: faded, they take SDL's fast blitter, not its generic one.
+        Uint32 alphaless = _format == SDL_PIXELFORMAT_ARGB8888   ? SDL_PIXELFORMAT_RGB888
+                           : _format == SDL_PIXELFORMAT_ABGR8888 ? SDL_PIXELFORMAT_BGR888
+                                                                 : 0;
+        for (Uint32 i = 0; _software && alphaless && i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == alphaless) _opaqueFormat = alphaless;
     }
 }
 
 void Renderer::Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height) {
-    if (_format == SDL_PIXELFORMAT_ABGR8888) {
+    Uint32 format = _format;
+    SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+    if (format == SDL_PIXELFORMAT_ABGR8888) {
         SDL_UpdateTexture(texture, nullptr, rgba, width * 4);
         return;
     }
     _converted.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ABGR8888, rgba, width * 4, _format, _converted.data(), width * 4);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ABGR8888, rgba, width * 4, format, _converted.data(), width * 4);
     SDL_UpdateTexture(texture, nullptr, _converted.data(), width * 4);
 }
 
@@ -53,13 +84,16 @@ Renderer::~Renderer() {
 }
 
 std::shared_ptr<Texture> Renderer::CreateTexture(ImageData&& image) {
-    SDL_Texture* texture = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    bool opaque = IsOpaque(image.rgba);
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, opaque && _opaqueFormat ? _opaqueFormat : _format,
+                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
     if (!texture) {
         Log::Error("Render: can't make a {}x{} texture: {}", image.width, image.height, SDL_GetError());
         return MakePixelTexture(std::move(image));
     }
     Upload(texture, image.rgba.data(), image.width, image.height);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (opaque) SDL_SetTextureUserData(texture, &kOpaqueTag);
     return std::make_shared<SdlTexture>(texture, image.width, image.height);
 }
 
@@ -82,6 +116,8 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
     if (entry.version != pixels->Version()) {
         Upload(entry.texture, pixels->Pixels().data(), pixels->Width(), pixels->Height());
         entry.version = pixels->Version();
+        bool opaque = pixels->Pixels().size() / 4 <= kOpacityCheckPixels && IsOpaque(pixels->Pixels());
+        SDL_SetTextureUserData(entry.texture, opaque ? &kOpaqueTag : nullptr);
     }
     return entry.texture;
 }
@@ -140,6 +176,7 @@ Vec2 Renderer::MeasureText(const std::string& text, float fontSize, bool bold) {
 void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color,
                         std::string_view cacheKey) {
     SDL_Color c = ToSdl(color);
+    if (c.a == 0) return;  // invisible: a faded-out maze must not cost as much as a shown one
     // An upright, unmirrored quad is a plain copy: far cheaper than triangles in software.
     bool upright = std::abs(corners[0].y - corners[1].y) < 0.01f && std::abs(corners[0].x - corners[3].x) < 0.01f &&
                    corners[1].x > corners[0].x && corners[0].y > corners[3].y && uv.w > 0 && uv.h > 0;
@@ -153,16 +190,35 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                          static_cast<int>(std::lround(uv.w * static_cast<float>(tw))),
                          static_cast<int>(std::lround(uv.h * static_cast<float>(th)))};
             int w = static_cast<int>(std::lround(dst.w)), h = static_cast<int>(std::lround(dst.h));
+            // A copy of a picture reaching past the screen keeps only what shows (a background
+            // stretched far wider than the screen would not fit the budget whole).
+            SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), w, h}, visible;
+            if (!SDL_IntersectRect(&whole, &_screen, &visible)) return;
+            SDL_Rect placed{whole.x - visible.x, whole.y - visible.y, w, h};
             bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
-            if (_software && !cacheKey.empty() && (w != src.w || h != src.h || tinted)) {
-                if (SDL_Texture* scaled = Scaled(texture, cacheKey, src, w, h, c)) {
+            if (_software && !cacheKey.empty()) {
+                // A faded blend has no fast blitter in software: a fade that holds still is baked in
+                // too, once it has held for a while (a fade in progress would make a copy a step).
+                SDL_Texture* scaled =
+                    c.a != 255 ? Scaled(texture, cacheKey, src, placed, visible.w, visible.h, c, kSteadyFadeFrames) : nullptr;
+                if (scaled) {
+                    c = {255, 255, 255, 255};
+                } else if (w != src.w || h != src.h || tinted) {
+                    scaled = Scaled(texture, cacheKey, src, placed, visible.w, visible.h, {c.r, c.g, c.b, 255},
+                                    kSteadyFrames);
+                    if (scaled) c.r = c.g = c.b = 255;
+                }
+                if (scaled) {
                     texture = scaled;
-                    src = {0, 0, w, h};
-                    dst.w = static_cast<float>(w);
-                    dst.h = static_cast<float>(h);
-                    c.r = c.g = c.b = 255;  // the tint is baked into the copy
+                    src = {0, 0, visible.w, visible.h};
+                    if (visible.w != w || visible.h != h)
+                        dst = {static_cast<float>(visible.x), static_cast<float>(visible.y), static_cast<float>(visible.w),
+                               static_cast<float>(visible.h)};
+                    else
+                        dst = {dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
                 }
             }
+            SDL_SetTextureBlendMode(texture, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(texture, c.a);
             SDL_RenderCopyF(_renderer, texture, &src, &dst);
@@ -173,52 +229,113 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
         _stats.triangles += 2;
         return;
     }
+    if (texture && _software && !cacheKey.empty() && DrawTurned(texture, cacheKey, corners, uv, c)) {
+        _stats.triangles += 2;
+        return;
+    }
+    if (texture) {
+        // Tint travels in the vertices here; a copy's modulation must not linger on the texture.
+        SDL_SetTextureBlendMode(texture, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
+    QuadGeometry(texture, corners, uv, c);
+    _stats.triangles += 2;
+}
+
+void Renderer::QuadGeometry(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, SDL_Color c) {
     SDL_Vertex v[4];
     const SDL_FPoint tex[4] = {{uv.x, uv.y + uv.h}, {uv.x + uv.w, uv.y + uv.h}, {uv.x + uv.w, uv.y}, {uv.x, uv.y}};
     for (int i = 0; i < 4; ++i) v[i] = {{corners[i].x, corners[i].y}, c, tex[i]};
     static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    if (texture) {
-        // Tint travels in the vertices here; a copy's modulation must not linger on the texture.
+    SDL_RenderGeometry(_renderer, texture, v, 4, indices, 6);
+}
+
+bool Renderer::DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv,
+                          SDL_Color c) {
+    float minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[i].x);
+        maxX = std::max(maxX, corners[i].x);
+        minY = std::min(minY, corners[i].y);
+        maxY = std::max(maxY, corners[i].y);
+    }
+    int x = static_cast<int>(std::floor(minX)), y = static_cast<int>(std::floor(minY));
+    int w = static_cast<int>(std::ceil(maxX)) - x, h = static_cast<int>(std::ceil(maxY)) - y;
+    if (w <= 0 || h <= 0 || w > 2048 || h > 2048) return false;
+    // Whole-pixel moves keep the same copy; its triangles land on the same pixels as they would on screen.
+    Vec2 local[4];
+    for (int i = 0; i < 4; ++i) local[i] = corners[i] - Vec2{static_cast<float>(x), static_cast<float>(y)};
+    // The fade stays out of the copy: a fading maze keeps its copies.
+    auto key = fmt::format("{}|{:.4f},{:.4f},{:.4f},{:.4f}|{:.3f},{:.3f},{:.3f},{:.3f},{:.3f},{:.3f},{:.3f},{:.3f}|{},{},{}",
+                           cacheKey, uv.x, uv.y, uv.w, uv.h, local[0].x, local[0].y, local[1].x, local[1].y, local[2].x,
+                           local[2].y, local[3].x, local[3].y, c.r, c.g, c.b);
+    const SDL_Color tint{c.r, c.g, c.b, 255};
+    SDL_Texture* turned = Baked(key, w, h, false, kSteadyFrames, [&] {
+        SDL_BlendMode mode;
+        SDL_GetTextureBlendMode(texture, &mode);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
-    }
-    SDL_RenderGeometry(_renderer, texture, v, 4, indices, 6);
-    _stats.triangles += 2;
+        QuadGeometry(texture, local, uv, tint);
+        SDL_SetTextureBlendMode(texture, mode);
+    });
+    if (!turned) return false;
+    SDL_SetTextureAlphaMod(turned, c.a);
+    SDL_Rect dst{x, y, w, h};
+    SDL_RenderCopy(_renderer, turned, nullptr, &dst);
+    return true;
 }
 
 std::string Renderer::CacheKeyOf(const Texture& texture) {
     return fmt::format("{}.{}", texture.Serial(), texture.ContentVersion());
 }
 
-SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src, int w, int h,
-                              SDL_Color tint) {
+SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src,
+                              const SDL_Rect& placed, int w, int h, SDL_Color tint, int steadyFrames) {
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
-    auto key = fmt::format("{}|{},{},{},{}|{}x{}|{},{},{}", cacheKey, src.x, src.y, src.w, src.h, w, h, tint.r, tint.g,
-                           tint.b);
-    auto& entry = _scaled[key];
-    bool consecutive = entry.lastUsedFrame + 1 >= _frame;
-    entry.lastUsedFrame = _frame;
-    if (entry.texture) return entry.texture;
-    // Only sizes that hold still get a copy; a growing or shrinking picture draws the slow way.
-    entry.hits = consecutive ? entry.hits + 1 : 1;
-    constexpr std::int64_t kBudgetPixels = 24 * 1024 * 1024 / 4;
-    if (entry.hits < 3 || _scaledPixels + std::int64_t{w} * h > kBudgetPixels) return nullptr;
-    SDL_Texture* target = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_TARGET, w, h);
+    auto key = fmt::format("{}|{},{},{},{}|{},{},{}x{}|{}x{}|{},{},{},{}", cacheKey, src.x, src.y, src.w, src.h, placed.x,
+                           placed.y, placed.w, placed.h, w, h, tint.r, tint.g, tint.b, tint.a);
+    return Baked(key, w, h, tint.a == 255 && IsOpaque(texture), steadyFrames, [&] {
+        SDL_BlendMode mode;
+        SDL_GetTextureBlendMode(texture, &mode);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
+        SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture, tint.a);
+        SDL_RenderCopy(_renderer, texture, &src, &placed);
+        SDL_SetTextureBlendMode(texture, mode);
+    });
+}
+
+SDL_Texture* Renderer::Baked(const std::string& key, int w, int h, bool opaque, int steadyFrames,
+                             const std::function<void()>& paint) {
+    if (auto made = _scaled.find(key); made != _scaled.end()) {
+        made->second.lastUsedFrame = _frame;
+        return made->second.texture;
+    }
+    // Only what holds still gets a copy; a growing, turning or fading picture draws the slow way.
+    // Frames, not draws, count: cards flipping side by side ask for the same size several times a
+    // frame. Keys not asked for in the last frame are forgotten, so a spinning sprite costs no memory.
+    int& frames = _steady[key];
+    if (frames == 0) {
+        auto before = _steadyBefore.find(key);
+        frames = before == _steadyBefore.end() ? 1 : before->second + 1;
+    }
+    if (frames < steadyFrames) return nullptr;
+    if (_scaledPixels + std::int64_t{w} * h > kBudgetPixels) EvictUnseen(std::int64_t{w} * h);
+    if (_scaledPixels + std::int64_t{w} * h > kBudgetPixels) return nullptr;
+    SDL_Texture* target =
+        SDL_CreateTexture(_renderer, opaque && _opaqueFormat ? _opaqueFormat : _format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return nullptr;
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
     SDL_SetRenderTarget(_renderer, target);
     SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
     SDL_RenderClear(_renderer);
-    SDL_BlendMode mode;
-    SDL_GetTextureBlendMode(texture, &mode);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, 255);
-    SDL_RenderCopy(_renderer, texture, &src, nullptr);
-    SDL_SetTextureBlendMode(texture, mode);
+    paint();
     SDL_SetRenderTarget(_renderer, previous);
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
-    entry.texture = target;
+    if (opaque) SDL_SetTextureUserData(target, &kOpaqueTag);
+    _scaled[key] = {target, _frame};
     _scaledPixels += std::int64_t{w} * h;
     return target;
 }
@@ -291,21 +408,35 @@ void Renderer::DrawText(const Text& text, const Rect& rect, float alpha, float s
 void Renderer::DrawGeometry(const Geometry& geometry) {
     if (geometry.vertices.empty()) return;
     SDL_Texture* texture = NativeOf(geometry.texture);
-    if (texture) {
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-    }
     std::vector<SDL_Vertex> vertices;
     vertices.reserve(geometry.vertices.size());
-    for (auto& v : geometry.vertices) vertices.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
+    bool opaque = !texture || IsOpaque(texture);
+    for (auto& v : geometry.vertices) {
+        vertices.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
+        opaque = opaque && vertices.back().color.a == 255;
+    }
+    // Opaque triangles (a mesh) replace what is under them: unblended, software spares each one a
+    // temporary surface.
+    SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (texture) {
+        SDL_SetTextureBlendMode(texture, mode);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    } else {
+        SDL_SetRenderDrawBlendMode(_renderer, mode);
+    }
     SDL_RenderGeometry(_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
                        geometry.indices.empty() ? nullptr : geometry.indices.data(),
                        static_cast<int>(geometry.indices.size()));
+    if (!texture) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _stats.triangles += static_cast<int>(geometry.indices.empty() ? vertices.size() / 3 : geometry.indices.size() / 3);
 }
 
 void Renderer::Draw(Node& root, Vec2 screenSize) {
     ++_frame;
+    _screen = {0, 0, static_cast<int>(std::lround(screenSize.x)), static_cast<int>(std::lround(screenSize.y))};
+    _steadyBefore.swap(_steady);
+    _steady.clear();
     _stats = {};
     Camera* camera = FindCamera(root);
     Color background = camera ? camera->background : Color{0.95f, 0.95f, 0.9f, 1};
@@ -337,6 +468,26 @@ void Renderer::Draw(Node& root, Vec2 screenSize) {
     SweepCaches();
 }
 
+void Renderer::EvictUnseen(std::int64_t pixels) {
+    // Once a frame at most: copies of screens left behind go, oldest first, until a quarter of the
+    // budget is free, so the copies of a new screen are not made one a frame.
+    if (_lastEviction == _frame) return;
+    _lastEviction = _frame;
+    std::vector<std::pair<std::uint64_t, std::string>> unseen;
+    for (const auto& [key, entry] : _scaled)
+        if (entry.lastUsedFrame + 1 < _frame) unseen.emplace_back(entry.lastUsedFrame, key);
+    std::sort(unseen.begin(), unseen.end());
+    for (const auto& [frame, key] : unseen) {
+        if (_scaledPixels + std::max(pixels, kBudgetPixels / 4) <= kBudgetPixels) break;
+        auto it = _scaled.find(key);
+        int w = 0, h = 0;
+        SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+        _scaledPixels -= std::int64_t{w} * h;
+        SDL_DestroyTexture(it->second.texture);
+        _scaled.erase(it);
+    }
+}
+
 void Renderer::SweepCaches() {
     // Texts unseen for a few seconds go; a changing counter must not fill memory.
     if (_frame % 120 != 0) return;
@@ -350,12 +501,10 @@ void Renderer::SweepCaches() {
     }
     for (auto it = _scaled.begin(); it != _scaled.end();) {
         if (_frame - it->second.lastUsedFrame > 240) {
-            if (it->second.texture) {
-                int w = 0, h = 0;
-                SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
-                _scaledPixels -= std::int64_t{w} * h;
-                SDL_DestroyTexture(it->second.texture);
-            }
+            int w = 0, h = 0;
+            SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
+            _scaledPixels -= std::int64_t{w} * h;
+            SDL_DestroyTexture(it->second.texture);
             it = _scaled.erase(it);
         } else {
             ++it;

@@ -3,6 +3,7 @@
 // Every sprite is two triangles (SDL_RenderGeometry), so rotation, tint and alpha come free.
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,12 +63,12 @@ private:
         int width = 0, height = 0;
         std::uint64_t lastUsedFrame = 0;
     };
-    // A picture kept pre-scaled (and pre-tinted) as it is drawn: in software, a scaled or tinted
-    // blended copy costs a temporary surface or a slow blitter per draw; a plain 1:1 copy does not.
+    // A picture kept pre-scaled (and pre-tinted, pre-faded, or turned) as it is drawn: in software,
+    // a scaled, tinted, faded or turned draw costs a temporary surface or a slow blitter each time;
+    // a plain 1:1 copy does not.
     struct ScaledEntry {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsedFrame = 0;
-        int hits = 0;  // consecutive frames asked for, before one is made
     };
     struct PixelEntry {
         SDL_Texture* texture = nullptr;
@@ -85,9 +86,20 @@ private:
     void DrawText(const Text& text, const Rect& rect, float alpha, float scale);
     // cacheKey: the picture's serial and version when a pre-scaled copy may stand in; 0 when not.
     void DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color, std::string_view cacheKey = {});
+    void QuadGeometry(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, SDL_Color color);
+    // A turned quad as a 1:1 copy of itself drawn once into a texture; false when it draws the slow way.
+    bool DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv, SDL_Color color);
     void DrawGeometry(const Geometry& geometry);
     void SweepCaches();
-    SDL_Texture* Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src, int w, int h, SDL_Color tint);
+    // Frees copies not drawn this frame or the last until `pixels` more fit the budget.
+    void EvictUnseen(std::int64_t pixels);
+    // A w x h copy with the picture's src drawn at `placed` in it (the copy may hold only part of it).
+    SDL_Texture* Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src, const SDL_Rect& placed, int w,
+                        int h, SDL_Color tint, int steadyFrames);
+    // The cached copy for key, painted (into a cleared w x h target) once the key has been asked for
+    // steadyFrames frames running and the budget allows; nullptr until then.
+    SDL_Texture* Baked(const std::string& key, int w, int h, bool opaque, int steadyFrames,
+                       const std::function<void()>& paint);
     static std::string CacheKeyOf(const Texture& texture);
 
     SDL_Renderer* _renderer;
@@ -95,10 +107,15 @@ private:
     std::unordered_map<int, TTF_Font*> _fonts;  // key: pixel size * 2 + bold
     std::unordered_map<std::string, TextEntry> _texts;
     std::unordered_map<const Texture*, PixelEntry> _pixels;
-    std::unordered_map<std::string, ScaledEntry> _scaled;
+    std::unordered_map<std::string, ScaledEntry> _scaled;  // copies made
+    // Frames in a row each copy not made yet was asked for: this frame's, and the last frame's.
+    std::unordered_map<std::string, int> _steady, _steadyBefore;
     std::int64_t _scaledPixels = 0;
+    std::uint64_t _lastEviction = 0;
+    SDL_Rect _screen{0, 0, 0, 0};  // of the frame being drawn
     bool _software = false;
     Uint32 _format = SDL_PIXELFORMAT_ARGB8888;
+    Uint32 _opaqueFormat = 0;  // the same without alpha, where the software renderer takes it
     std::vector<std::uint8_t> _converted;
     std::uint64_t _frame = 0;
     RenderStats _stats;

@@ -61,7 +61,9 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
 
 float RoundedBoxDistance(float px, float py, float cx, float cy, float halfWidth, float halfHeight, float radius) {
     float qx = std::abs(px - cx) - (halfWidth - radius), qy = std::abs(py - cy) - (halfHeight - radius);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    // sqrt, not hypot: art distances never overflow, and hypot's care costs a tenth of a start-up.
+    float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+    float outside = std::sqrt(ox * ox + oy * oy);
     return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 

@@ -1,5 +1,7 @@
 #include "games/popit/views/PopItBoardView.h"
 
+#include "engine/core/Log.h"
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -72,10 +74,11 @@ void PopItBoardView::Init(FrameScheduler& scheduler, Scene3dView& view, PopItBoa
             view.Add(r);
             (front ? p->front : p->back) = &r;
         }
-        p->button = std::make_unique<PopitButton>(scheduler, _settings.timeToSwitch, [this, p] {
-            if (!_settings.playCue) return;
+        p->button = std::make_unique<PopitButton>(scheduler, _settings.timeToSwitch, [this, p, i] {
             // Toggle has flipped the side already: 1 means it went through from the front.
-            _settings.playCue(p->button->CurrentSide() == 1 ? PopitCues::Pop : PopitCues::PushBack);
+            const bool through = p->button->CurrentSide() == 1;
+            Log::Info("Popit: bubble {} {}", i, through ? "pushed through" : "pushed back");
+            if (_settings.playCue) _settings.playCue(through ? PopitCues::Pop : PopitCues::PushBack);
         });
         p->shape = p->button->BlendWeightChanges().Subscribe([p](float weight) {
             p->front->blendWeight = weight / 100;

@@ -79,5 +79,23 @@ TEST(ScriptTest, BadLinesAreReportedWithTheirNumberAndSkipped) {
     EXPECT_EQ(problems[6].rfind("line 7:", 0), 0u);
 }
 
+// Found by fuzz/ScriptFuzz.cpp: "tap 6e40 400" used to give a tap at infinity.
+TEST(ScriptTest, PointsPastAFloatAreRefusedNotMadeInfinite) {
+    std::vector<std::string> problems;
+    auto commands = ParseScript(
+        "at 1 tap 6e40 400\n"
+        "at 2 drag 0 0 1 -1e39 0.5\n"
+        "at 3 tap 3.4e38 -3.4e38\n"
+        "at 4 drag 1 2 3 4 1e300\n",
+        problems);
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].rfind("line 1:", 0), 0u);
+    EXPECT_EQ(problems[1].rfind("line 2:", 0), 0u);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_FLOAT_EQ(commands[0].from.x, 3.4e38f);
+    EXPECT_FLOAT_EQ(commands[0].from.y, -3.4e38f);
+    EXPECT_DOUBLE_EQ(commands[1].duration, 1e300);  // a time, not a point: a double is enough
+}
+
 }  // namespace
 }  // namespace td

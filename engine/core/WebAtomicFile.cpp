@@ -1,0 +1,88 @@
+// The browser build's AtomicFile.h. Files live in emscripten's in-memory file system; the page
+// (web/index.html) mounts the data folder from IndexedDB before the game starts. A write replaces
+// the file in memory at once and then asks the page to copy the folder to IndexedDB, which does
+// it in one transaction: a closed tab keeps either the old file or the new one, never a part.
+#include <emscripten.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/AtomicFile.h"
+#include "engine/core/Log.h"
+
+namespace td {
+
+namespace {
+
+// Coalesced by the page: one copy runs at a time and a write during it queues one more.
+EM_JS(void, td_js_persist_files, (), {
+    if (Module["tdPersistFiles"]) Module["tdPersistFiles"]();
+});
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view contents, const AtomicWriteHooks* hooks) {
+    namespace fs = std::filesystem;
+    const std::string tempPath = path + ".tmp";
+    std::error_code ec;
+    const fs::path directory = fs::path(path).parent_path();
+    if (!directory.empty()) fs::create_directories(directory, ec);
+    if (ec) {
+        Log::Error("AtomicFile: could not write '{}' (creating '{}': {})", path, directory.string(), ec.message());
+        return false;
+    }
+    {
+        std::ofstream out(tempPath, std::ios::binary | std::ios::trunc);
+        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+        out.close();
+        if (!out) {
+            Log::Error("AtomicFile: could not write '{}' (write {}: {})", path, tempPath, std::strerror(errno));
+            fs::remove(tempPath, ec);
+            return false;
+        }
+    }
+    if (hooks && hooks->beforeRename && !hooks->beforeRename()) return false;
+    fs::rename(tempPath, path, ec);
+    if (ec) {
+        Log::Error("AtomicFile: could not write '{}' (rename: {})", path, ec.message());
+        fs::remove(tempPath, ec);
+        return false;
+    }
+    td_js_persist_files();
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+std::optional<std::string> MoveFileAside(const std::string& path, std::string_view suffix, std::string& error) {
+    namespace fs = std::filesystem;
+    const std::string base = path + std::string(suffix);
+    for (int copy = 0; copy < MaxAsideCopies; ++copy) {
+        std::string candidate = copy == 0 ? base : base + "." + std::to_string(copy);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(candidate, ec))) continue;
+        fs::rename(path, candidate, ec);
+        if (ec) {
+            error = ec.message();
+            return std::nullopt;
+        }
+        error.clear();
+        td_js_persist_files();
+        return candidate;
+    }
+    error = "all " + std::to_string(MaxAsideCopies) + " names for old copies are taken";
+    return std::nullopt;
+}
+
+}  // namespace td

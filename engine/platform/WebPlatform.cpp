@@ -1,0 +1,87 @@
+#include "engine/platform/WebPlatform.h"
+
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/EngineHost.h"
+#include "engine/scene/DrawList.h"
+#include "engine/scene/Ui.h"
+
+namespace td {
+
+namespace {
+
+EngineHost* gHost = nullptr;
+
+// The page decides how to leave (web/index.html); a bare page just goes back.
+EM_JS(void, td_js_leave_page, (), {
+    if (Module["tdLeavePage"]) Module["tdLeavePage"]();
+    else history.back();
+});
+
+bool Tappable(const Node& node) {
+    if (!GroupInteractable(node) || GroupAlpha(node) < 0.99f) return false;
+    if (auto* button = node.GetComponent<Button>()) return button->Interactable();
+    if (auto* toggle = node.GetComponent<Toggle>()) return toggle->interactable;
+    return node.GetComponent<PointerHandler>() != nullptr;
+}
+
+void Describe(Node& node, const std::string& parentPath, nlohmann::json& out) {
+    if (!node.ActiveInHierarchy()) return;
+    const std::string path = parentPath.empty() ? node.Name() : parentPath + "/" + node.Name();
+    auto* rt = node.GetComponent<RectTransform>();
+    auto* canvas = rt ? CanvasOf(node) : nullptr;
+    if (rt && canvas) {
+        Rect r = ScreenRectOf(*rt, *canvas);
+        nlohmann::json entry = {{"path", path}, {"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}, {"tappable", Tappable(node)}};
+        if (auto* image = node.GetComponent<Image>(); image && image->enabled) {
+            if (image->sprite) entry["sprite"] = image->sprite->name;
+            entry["alpha"] = image->color.a;
+        }
+        if (auto* text = node.GetComponent<Text>(); text && text->enabled) entry["text"] = text->text;
+        out.push_back(std::move(entry));
+    }
+    for (size_t i = 0; i < node.ChildCount(); ++i) Describe(node.Child(i), path, out);
+}
+
+}  // namespace
+
+void AttachWebHost(EngineHost* host) { gHost = host; }
+
+void LeaveWebPage() {
+    Log::Info("Web: the game asked to quit; the page goes back");
+    td_js_leave_page();
+}
+
+std::string DescribeLayout(Node& root) {
+    nlohmann::json nodes = nlohmann::json::array();
+    for (size_t i = 0; i < root.ChildCount(); ++i) Describe(root.Child(i), "", nodes);
+    return nodes.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace td
+
+// Called by the page (Module._td_web_*).
+extern "C" {
+
+// The browser's or phone's back button.
+EMSCRIPTEN_KEEPALIVE void td_web_back() {
+    // Straight to the input, between frames: the next update sees the key released.
+    if (!td::gHost) return;
+    td::gHost->Input().KeyDown(td::Key::Back);
+    td::gHost->Input().KeyUp(td::Key::Back);
+}
+
+// {"screen": [w, h], "nodes": [...]} in device pixels, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* td_web_layout() {
+    static std::string text;
+    if (!td::gHost) return "{}";
+    td::Vec2 size = td::gHost->ScreenSize();
+    text = "{\"screen\":[" + std::to_string(size.x) + "," + std::to_string(size.y) +
+           "],\"nodes\":" + td::DescribeLayout(td::gHost->Root()) + "}";
+    return text.c_str();
+}
+
+}  // extern "C"

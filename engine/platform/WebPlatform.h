@@ -1,0 +1,23 @@
+#pragma once
+// The browser build's glue to its page (web/index.html): the page's back button reaches the game
+// as the back key, a quitting game leaves the page instead of stopping, and browser tests read
+// where things are on screen. Compiled into the browser build only.
+#include <string>
+
+namespace td {
+
+class EngineHost;
+class Node;
+
+// The host the page talks to; null detaches it.
+void AttachWebHost(EngineHost* host);
+
+// Asks the page to go back in the browser's history; the game stays on its menu if it cannot.
+void LeaveWebPage();
+
+// The UI under root as a JSON array, in tree order: every active node on a canvas with its screen
+// rectangle in device pixels ({"path", "x", "y", "w", "h", "tappable"}, and "sprite" and "alpha"
+// of its image, "text" of its text).
+std::string DescribeLayout(Node& root);
+
+}  // namespace td

@@ -1,0 +1,115 @@
+// The per-frame figures the benchmarks read: --frame-times, its CSV, and the report's percentiles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include <fmt/format.h>
+
+#include "engine/core/AtomicFile.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/platform/Report.h"
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device random;
+        _path = fs::temp_directory_path() / fmt::format("tumbledew-frames-{:08x}{:08x}", random(), random());
+        fs::create_directories(_path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(_path, ec);
+    }
+    std::string File(std::string_view name) const { return (_path / name).string(); }
+
+private:
+    fs::path _path;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(FrameTimesTest, TheOptionTakesAFileAndWantsOne) {
+    AppOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--headless", "--frame-times", "out/frames.csv", "--report", "r.json"}, o, error)) << error;
+    EXPECT_EQ(o.frameTimes, "out/frames.csv");
+    EXPECT_EQ(o.report, "r.json");
+
+    AppOptions missing;
+    EXPECT_FALSE(ParseCommandLine({"--headless", "--frame-times"}, missing, error));
+    EXPECT_NE(error.find("--frame-times"), std::string::npos) << error;
+}
+
+TEST(FrameTimesTest, OneLineAFrameInOrderWithTheSamplesKept) {
+    TempDir dir;
+    RunReport report;
+    report.KeepFrameSamples();
+    report.AddFrame(120.04, 2500.0, 1.0 / 60, 2100.0);
+    report.AddFrame(80.0, 3100.55, 2.0 / 60);  // thread time not measured
+    report.AddFrame(95.5, 1800.0, 3.0 / 60, 1700.7);
+    ASSERT_TRUE(report.WriteFrameTimes(dir.File("f.csv")));
+    auto lines = Lines(ReadWholeFile(dir.File("f.csv")).value_or(""));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "frame,game_s,update_us,frame_cpu_us,frame_thread_us");
+    EXPECT_EQ(lines[1], "1,0.0167,120.0,2500.0,2100.0");
+    EXPECT_EQ(lines[2], "2,0.0333,80.0,3100.6,");
+    EXPECT_EQ(lines[3], "3,0.0500,95.5,1800.0,1700.7");
+}
+
+TEST(FrameTimesTest, WithoutKeptSamplesOnlyTheReportsOwnTimesAreWritten) {
+    TempDir dir;
+    RunReport report;
+    report.AddFrame(10, 20, 1.0 / 60, 15);
+    report.AddFrame(11, 21, 2.0 / 60, 16);
+    ASSERT_TRUE(report.WriteFrameTimes(dir.File("f.csv")));
+    auto lines = Lines(ReadWholeFile(dir.File("f.csv")).value_or(""));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "1,,10.0,20.0,");
+    EXPECT_EQ(lines[2], "2,,11.0,21.0,");
+}
+
+TEST(FrameTimesTest, PercentilesAreOrderStatisticsOfTheSortedSample) {
+    std::vector<float> values(100);
+    for (int i = 0; i < 100; ++i) values[static_cast<size_t>(i)] = static_cast<float>(i + 1);
+    std::shuffle(values.begin(), values.end(), std::mt19937(7));
+    auto p = Percentiles(values);
+    EXPECT_EQ(p["p50"], 51.0f);
+    EXPECT_EQ(p["p95"], 95.0f);
+    EXPECT_EQ(p["p99"], 99.0f);
+    EXPECT_EQ(p["max"], 100.0f);
+
+    auto none = Percentiles({});
+    for (auto key : {"p50", "p95", "p99", "max"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(none[key], 0);
+    }
+}
+
+TEST(FrameTimesTest, TheReportKeepsItsFieldsAndGainsP99) {
+    RunReport report;
+    for (int i = 0; i < 10; ++i) report.AddFrame(i, 10 * i, i / 60.0);
+    auto j = report.ToJson();
+    for (auto field : {"frame_cpu_us", "update_us"}) {
+        SCOPED_TRACE(field);
+        ASSERT_TRUE(j.contains(field));
+        for (auto key : {"p50", "p95", "p99", "max"}) EXPECT_TRUE(j[field].contains(key)) << key;
+    }
+    EXPECT_EQ(j["frames"], 10);
+    EXPECT_EQ(j["frame_cpu_us"]["max"], 90.0f);
+}
+
+}  // namespace
+}  // namespace td

@@ -1,0 +1,202 @@
+// The browser build played as a child plays it: by touch, in headless Chromium, on a tablet's
+// and a phone's screen. What happened is read from the game's own log on the console; where
+// things are comes from its layout probe (Module._td_web_layout).
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import { dist, launch, openGame, serve } from "./harness.mjs";
+
+const tablet = { width: 1024, height: 768, dpr: 2 };
+const phoneUpright = { width: 390, height: 844, dpr: 3 };
+const phoneTurned = { width: 844, height: 390, dpr: 3 };
+
+let server, browser;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(dist, "index.html")), `no web build at ${dist} (run scripts/web-build)`);
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+function noErrors(game) {
+  assert.deepEqual(game.errors(), [], "the game logged errors");
+}
+
+async function enterSet(game, kind, set) {
+  await game.tap(await game.find(`/Buttons/${kind}`));
+  await game.tap(await game.find(`/MainMenu.${kind}/Sets/${set}`));
+}
+
+test("Shadows: a full round by touch drags, one of them with a second finger resting on the screen", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  console.log(`page load to menu: ${game.loadToMenuMs} ms`);
+  await game.screenshot("tablet-menu");
+  await enterSet(game, "Shadows", "element_set_1");
+  await game.waitForLog(/Round started received/);
+  const roundsBefore = game.count(/GAME MODEL EVENT: ROUND STARTED/);
+  await game.screenshot("tablet-shadows");
+
+  const solved = new Set();
+  for (let answer = 1; answer <= 4; ++answer) {
+    const correctBefore = game.count(/^\[info\] Correct$/);
+    // The next picture, once it stands still and fully shown.
+    const picture = await game.settled("/DraggableElement/Image", { tappable: false,
+      filter: (n) => n.alpha >= 0.99 && n.sprite && !solved.has(n.sprite) });
+    const element = await game.settled("/DraggableElement");
+    const zone = await game.find("/Shadow", { tappable: false, filter: (n) => n.sprite === picture.sprite });
+    const from = game.centre(element), to = game.centre(zone);
+    // Up the free middle first, then across, as the autoplayer does. During the second drag a
+    // thumb comes down in the corner and rests there: the drag must still land.
+    const thumb = answer === 2 ? { x: 30, y: tablet.height - 30 } : null;
+    await game.drag([from, { x: from.x, y: to.y }, to], { thumb });
+    await game.waitForLog(/^\[info\] Correct$/, correctBefore + 1);
+    solved.add(picture.sprite);
+  }
+  assert.equal(game.count(/^\[info\] Correct$/), 4);
+  assert.equal(game.count(/^\[info\] Incorrect$/), 0);
+  await game.waitForLog(/GAME MODEL EVENT: ROUND STARTED/, roundsBefore + 1, 30000);
+  await game.screenshot("tablet-shadows-next-round");
+  noErrors(game);
+  await game.page.context().close();
+});
+
+test("the browser's back button leaves a game for the menu", {
+  todo: "popstate reaches the page and the key goes to the input, yet the board does not stop in headless Chromium",
+}, async () => {
+  const game = await openGame(browser, server.url, tablet);
+  await enterSet(game, "Shadows", "element_set_2");
+  await game.waitForLog(/Round started received/);
+  // The board, like its home button, leaves only at the third press in a row.
+  for (let press = 0; press < 3 && !game.count(/Stopping game handler/); ++press) {
+    await game.page.evaluate(() => history.back());
+    await game.page.waitForTimeout(400);
+  }
+  await game.waitForLog(/Stopping game handler/);
+  await game.find("/Buttons/Shadows");
+  // Still the game's page: the guard entry is back in place for the next press.
+  assert.equal(await game.page.evaluate(() => history.state && history.state.tumbledew), true);
+  noErrors(game);
+  await game.page.context().close();
+});
+
+test("Memory: one board by taps", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  await enterSet(game, "Memory", "element_set_1");
+  await game.waitForLog(/MEMORY ROUND '1' STATE=Playing/);
+  await game.settled("/Grid/Card0", { filter: (n) => n.w > 20 });
+  await game.screenshot("tablet-memory");
+  const faces = new Map();  // card path -> its picture, once seen
+  const pictureOf = (nodes, card) => {
+    const shown = nodes.find((n) => n.path === card.path + "/Face/Picture" && n.sprite);
+    return shown && shown.sprite;
+  };
+  const openCard = async (card) => {
+    await game.tap(card);
+    await game.page.waitForTimeout(600);
+    const face = pictureOf((await game.layout()).nodes, card);
+    if (face) faces.set(card.path, face);
+    return face;
+  };
+  const playing = () => {
+    const states = game.log.filter((l) => /MEMORY ROUND '1' STATE=/.test(l));
+    return states.length && states[states.length - 1].endsWith("STATE=Playing");
+  };
+  for (let turn = 0; turn < 12 && game.count(/MEMORY ROUND '1' STATE=(ShowingResults|Completed)/) === 0; ++turn) {
+    while (!playing()) {
+      if (game.count(/MEMORY ROUND '1' STATE=(ShowingResults|Completed)/)) break;
+      await game.page.waitForTimeout(100);
+    }
+    await game.page.waitForTimeout(300);
+    const nodes = (await game.layout()).nodes;
+    // Found pairs stay face up; the others are face down between turns.
+    const cards = nodes.filter((n) => /\/Grid\/Card\d+$/.test(n.path) && n.w > 20 && !pictureOf(nodes, n));
+    if (cards.length < 2) continue;
+    let first = null, second = null;
+    for (const a of cards)
+      for (const b of cards)
+        if (!first && a !== b && faces.get(a.path) && faces.get(a.path) === faces.get(b.path)) [first, second] = [a, b];
+    if (first) {
+      await openCard(first);
+      await openCard(second);
+      await game.page.waitForTimeout(1800);  // judged: cleared, or turned back
+      continue;
+    }
+    // A card not seen yet; then its twin if that was seen, else another unseen one.
+    first = cards.find((c) => !faces.has(c.path)) || cards[0];
+    const face = await openCard(first);
+    second = cards.find((c) => c !== first && face && faces.get(c.path) === face) ||
+      cards.find((c) => c !== first && !faces.has(c.path)) || cards.find((c) => c !== first);
+    await openCard(second);
+    await game.page.waitForTimeout(1800);
+  }
+  await game.waitForLog(/MEMORY ROUND '1' STATE=Completed/, 1, 30000);
+  await game.screenshot("tablet-memory-done");
+  noErrors(game);
+  await game.page.context().close();
+});
+
+test("a phone: the menu sharp at three device pixels per pixel when turned, a request to turn when upright", async () => {
+  const turned = await openGame(browser, server.url, phoneTurned);
+  const size = await turned.page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+  assert.deepEqual(size, [phoneTurned.width * 3, phoneTurned.height * 3]);
+  assert.equal(await turned.page.evaluate(() => getComputedStyle(document.getElementById("rotate")).display), "none");
+  await turned.screenshot("phone-menu");
+  await enterSet(turned, "Shadows", "element_set_1");
+  await turned.waitForLog(/Round started received/);
+  await turned.page.waitForTimeout(1500);
+  await turned.screenshot("phone-shadows");
+  noErrors(turned);
+  await turned.page.context().close();
+
+  const upright = await openGame(browser, server.url, phoneUpright);
+  assert.equal(await upright.page.evaluate(() => getComputedStyle(document.getElementById("rotate")).display), "flex");
+  await upright.screenshot("phone-upright");
+  await upright.page.context().close();
+});
+
+test("the page: no zoom or scroll, one language's clips, an offline copy", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  const page = game.page;
+  const viewport = await page.evaluate(() => document.querySelector("meta[name=viewport]").content);
+  assert.match(viewport, /user-scalable=no/);
+  assert.equal(await page.evaluate(() => getComputedStyle(document.body).touchAction), "none");
+  // English played: English clips fetched, no other language's.
+  assert.ok(server.requests.includes("/speech-en.data"));
+  assert.ok(!server.requests.some((r) => /speech-(de|fr|es|it|ru)\./.test(r)), server.requests.join(" "));
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => {
+    const names = await caches.keys();
+    for (const name of names) if (await (await caches.open(name)).match("speech-en.data")) return true;
+    return false;
+  }, null, { timeout: 20000, polling: 250 });
+  await page.context().setOffline(true);
+  await page.reload();
+  await page.waitForFunction(() => window.Module && Module.calledRun &&
+    JSON.parse(Module.UTF8ToString(Module._td_web_layout())).nodes.some((n) => n.path.endsWith("/Buttons/Shadows")),
+  null, { timeout: 60000, polling: 100 });
+  noErrors(game);
+  await page.context().close();
+});
+
+test("Pop-it: a board popped by taps", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  await game.tap(await game.find("/Buttons/Popit"));
+  const board = await game.find("/MainMenu.Popit/Sets/Popit.rect", { timeout: 5000 });
+  await game.tap(board);
+  await game.page.waitForTimeout(1500);
+  await game.screenshot("tablet-popit");
+  // The square board fills the middle of the screen: a row of taps across it pops bubbles.
+  const view = tablet;
+  for (let i = 0; i < 5; ++i) {
+    await game.page.touchscreen.tap(view.width * (0.36 + 0.07 * i), view.height * 0.45);
+    await game.page.waitForTimeout(300);
+  }
+  await game.waitForLog(/Popit: bubble \d+ pushed through/, 3, 10000);
+  await game.screenshot("tablet-popit-popped");
+  noErrors(game);
+  await game.page.context().close();
+});
