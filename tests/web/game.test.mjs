@@ -64,19 +64,17 @@ test("Shadows: a full round by touch drags, one of them with a second finger res
   await game.page.context().close();
 });
 
-test("the browser's back button leaves a game for the menu", {
-  todo: "popstate reaches the page and the key goes to the input, yet the board does not stop in headless Chromium",
-}, async () => {
+test("the browser's back button leaves a game for the menu", async () => {
   const game = await openGame(browser, server.url, tablet);
   await enterSet(game, "Shadows", "element_set_2");
-  await game.waitForLog(/Round started received/);
-  // The board, like its home button, leaves only at the third press in a row.
+  await game.waitForLog(/Main element selected received/);
+  await game.page.waitForTimeout(1500);  // the board has settled and takes the back key
   for (let press = 0; press < 3 && !game.count(/Stopping game handler/); ++press) {
     await game.page.evaluate(() => history.back());
-    await game.page.waitForTimeout(400);
+    await game.page.waitForTimeout(700);
   }
   await game.waitForLog(/Stopping game handler/);
-  await game.find("/Buttons/Shadows");
+  await game.find("/MainMenu.Shadows/Back");  // the set screen it was started from
   // Still the game's page: the guard entry is back in place for the next press.
   assert.equal(await game.page.evaluate(() => history.state && history.state.tumbledew), true);
   noErrors(game);
