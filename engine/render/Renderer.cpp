@@ -1,3 +1,5 @@
+// Sections: textures and uploads; text; quads (plain copies, cached copies, turned copies); sprites,
+// images and texts; custom geometry (meshes, particles); the frame and the caches' upkeep; screenshots.
 #include "engine/render/Renderer.h"
 
 #include <SDL_image.h>
@@ -223,8 +225,11 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
             SDL_SetTextureAlphaMod(texture, c.a);
             SDL_RenderCopyF(_renderer, texture, &src, &dst);
         } else {
+            // An opaque colour replaces what is under it: a plain fill, not a blend a pixel.
+            if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
             SDL_RenderFillRectF(_renderer, &dst);
+            if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
         }
         _stats.triangles += 2;
         return;
@@ -405,29 +410,75 @@ void Renderer::DrawText(const Text& text, const Rect& rect, float alpha, float s
     DrawQuad(entry->texture, corners, {0, 0, 1, 1}, color);
 }
 
+namespace {
+// Four vertices at base, indexed 0 1 2 0 2 3, as an upright one-colour rectangle: bottom-left first.
+bool IsUprightQuad(const Geometry& g, size_t at) {
+    static const int pattern[6] = {0, 1, 2, 0, 2, 3};
+    if (at + 6 > g.indices.size()) return false;
+    int base = g.indices[at];
+    if (base < 0 || static_cast<size_t>(base) + 4 > g.vertices.size()) return false;
+    for (int i = 0; i < 6; ++i)
+        if (g.indices[at + static_cast<size_t>(i)] != base + pattern[i]) return false;
+    const Vertex* v = &g.vertices[static_cast<size_t>(base)];
+    return v[0].color == v[1].color && v[0].color == v[2].color && v[0].color == v[3].color &&
+           v[0].position.y == v[1].position.y && v[2].position.y == v[3].position.y && v[0].position.x == v[3].position.x &&
+           v[1].position.x == v[2].position.x && v[1].position.x > v[0].position.x && v[0].position.y > v[3].position.y &&
+           v[0].uv.x == v[3].uv.x && v[1].uv.x == v[2].uv.x && v[0].uv.y == v[1].uv.y && v[2].uv.y == v[3].uv.y &&
+           v[1].uv.x > v[0].uv.x && v[0].uv.y > v[3].uv.y;
+}
+}  // namespace
+
 void Renderer::DrawGeometry(const Geometry& geometry) {
     if (geometry.vertices.empty()) return;
     SDL_Texture* texture = NativeOf(geometry.texture);
+    // Particles are upright one-colour rectangles: as copies they skip the triangle rasteriser.
+    if (texture && _software && !geometry.indices.empty() && geometry.indices.size() % 6 == 0) {
+        bool quads = true;
+        for (size_t at = 0; quads && at < geometry.indices.size(); at += 6) quads = IsUprightQuad(geometry, at);
+        if (quads) {
+            // Sampled as the triangles were: the nearest texel, which is also SDL's one-pass scaled blend.
+            SDL_ScaleMode scaleMode = SDL_ScaleModeLinear;
+            SDL_GetTextureScaleMode(texture, &scaleMode);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+            for (size_t at = 0; at < geometry.indices.size(); at += 6) {
+                const Vertex* v = &geometry.vertices[static_cast<size_t>(geometry.indices[at])];
+                Vec2 corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
+                DrawQuad(texture, corners, {v[3].uv.x, v[3].uv.y, v[1].uv.x - v[3].uv.x, v[1].uv.y - v[3].uv.y}, v[0].color);
+            }
+            SDL_SetTextureScaleMode(texture, scaleMode);
+            return;
+        }
+    }
     std::vector<SDL_Vertex> vertices;
     vertices.reserve(geometry.vertices.size());
-    bool opaque = !texture || IsOpaque(texture);
-    for (auto& v : geometry.vertices) {
-        vertices.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
-        opaque = opaque && vertices.back().color.a == 255;
-    }
-    // Opaque triangles (a mesh) replace what is under them: unblended, software spares each one a
-    // temporary surface.
-    SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    for (auto& v : geometry.vertices) vertices.push_back({{v.position.x, v.position.y}, ToSdl(v.color), {v.uv.x, v.uv.y}});
     if (texture) {
-        SDL_SetTextureBlendMode(texture, mode);
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
-    } else {
-        SDL_SetRenderDrawBlendMode(_renderer, mode);
     }
-    SDL_RenderGeometry(_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
-                       geometry.indices.empty() ? nullptr : geometry.indices.data(),
-                       static_cast<int>(geometry.indices.size()));
+    // Opaque triangles (most of a mesh) replace what is under them: drawn unblended, software spares
+    // each one a temporary surface. Runs of them and of the others go in the order given.
+    const bool opaqueTexture = !texture || IsOpaque(texture);
+    const bool indexed = !geometry.indices.empty();
+    const int count = static_cast<int>(indexed ? geometry.indices.size() : vertices.size()) / 3 * 3;
+    auto corner = [&](int i) -> const SDL_Vertex& { return vertices[static_cast<size_t>(indexed ? geometry.indices[static_cast<size_t>(i)] : i)]; };
+    auto opaqueAt = [&](int i) {
+        return opaqueTexture && corner(i).color.a == 255 && corner(i + 1).color.a == 255 && corner(i + 2).color.a == 255;
+    };
+    for (int start = 0; start < count;) {
+        bool opaque = opaqueAt(start);
+        int end = start + 3;
+        while (end < count && opaqueAt(end) == opaque) end += 3;
+        SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (texture) SDL_SetTextureBlendMode(texture, mode);
+        else SDL_SetRenderDrawBlendMode(_renderer, mode);
+        if (indexed)
+            SDL_RenderGeometry(_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                               geometry.indices.data() + start, end - start);
+        else
+            SDL_RenderGeometry(_renderer, texture, vertices.data() + start, end - start, nullptr, 0);
+        start = end;
+    }
     if (!texture) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _stats.triangles += static_cast<int>(geometry.indices.empty() ? vertices.size() / 3 : geometry.indices.size() / 3);
 }

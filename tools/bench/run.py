@@ -28,6 +28,7 @@ STARTUP_GOAL_MS = 250.0
 RSS_GOAL_KB = 120 * 1024
 WINDOW_SECONDS = 2.0  # "the busiest moment": the 2 s of game time with the costliest frames
 WARMUP_SECONDS = 3.0  # the start (menu built, first tap into the game) is the cold start's figure, not a game's
+EXIT_SECONDS = 3.0  # and the way back to the menu at the end is the menu's
 SIZE = "1280x800"
 
 # Each game at its busiest: the plan that reaches that moment, and what the moment is.
@@ -185,11 +186,15 @@ def run_game_once(binary, name, plan, moment, work, build, index):
     result["update_us"] = stats(rows["update_us"])
     if rows["frame_thread_us"]:
         result["frame_thread_us"] = stats(rows["frame_thread_us"])
-    start = next((i for i, t in enumerate(rows["game_s"]) if t >= WARMUP_SECONDS), 0)
+    times = rows["game_s"]
+    start = next((i for i, t in enumerate(times) if t >= WARMUP_SECONDS), 0)
+    end = next((i for i in range(len(times) - 1, -1, -1) if times[i] <= times[-1] - EXIT_SECONDS), len(times) - 1) + 1
+    if end - start < 2:
+        start, end = 0, len(times)
     for key in ("frame_cpu_us", "update_us", "frame_thread_us"):
-        if not rows[key] or len(rows[key]) != len(rows["game_s"]):
+        if not rows[key] or len(rows[key]) != len(times):
             continue
-        a, b, inside = busiest_window(rows["game_s"][start:], rows[key][start:], WINDOW_SECONDS)
+        a, b, inside = busiest_window(times[start:end], rows[key][start:end], WINDOW_SECONDS)
         result.setdefault("busiest", {})[key] = {"from_s": round(a, 2), "to_s": round(b, 2), **stats(inside)}
     return result, frames
 
@@ -205,19 +210,25 @@ def sample_rss(pid):
     return None
 
 
-def run_rss(binary, plan, seconds, work, tag, build):
-    """One autoplay of `seconds` game seconds, its RSS sampled from outside every 0.2 s of wall time."""
+def run_rss(binary, plan, seconds, work, tag, build, frames_out=None):
+    """One autoplay of `seconds` game seconds, its RSS sampled from outside every 0.2 s of wall time.
+    With frames_out, its frame times too: whether frames get slower over a long session."""
     report = work / f"rss-{tag}.json"
     cmd = [str(binary), "--headless", "--size", SIZE, "--autoplay", plan, "--seconds", str(seconds),
            "--report", str(report), "--data-dir", str(work / f"rss-{tag}-data")]
-    proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    samples, started = [], time.monotonic()
-    while proc.poll() is None:
-        kb = sample_rss(proc.pid)
-        if kb:
-            samples.append((round(time.monotonic() - started, 2), kb))
-        time.sleep(0.2)
-    err = proc.stderr.read() if proc.stderr else ""
+    if frames_out:
+        cmd += ["--frame-times", str(frames_out)]
+    # The log goes to a file: a pipe nobody reads until the end would fill and stall the game.
+    log_path = work / f"rss-{tag}.log"
+    with open(log_path, "w") as log_file:
+        proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=log_file)
+        samples, started = [], time.monotonic()
+        while proc.poll() is None:
+            kb = sample_rss(proc.pid)
+            if kb:
+                samples.append((round(time.monotonic() - started, 2), kb))
+            time.sleep(0.2)
+    err = log_path.read_text(errors="replace")[-4000:]
     out = {"plan": plan, "game_seconds_asked": seconds, "exit_status": proc.returncode,
            "command": relative_command(cmd[:cmd.index("--report")] + ["--report", "r.json"], build)}
     try:
@@ -232,12 +243,14 @@ def run_rss(binary, plan, seconds, work, tag, build):
     if out["game_seconds"] + 0.1 < seconds and proc.returncode != 0:
         out["failed"] = " / ".join(err.strip().splitlines()[-3:]) or f"exit status {proc.returncode}"
     if len(samples) >= 10:
+        # Over the second half: by then a long run has been through every game at least once, so
+        # growth there is what a session keeps adding, not content seen for the first time.
         n = len(samples)
-        early = statistics.median(kb for _, kb in samples[n // 5: n * 3 // 10 + 1])
+        middle = statistics.median(kb for _, kb in samples[n * 45 // 100: n * 55 // 100 + 1])
         late = statistics.median(kb for _, kb in samples[n * 9 // 10:])
-        out["rss_after_warmup_kb"] = early
+        out["rss_at_half_kb"] = middle
         out["rss_at_end_kb"] = late
-        out["growth_kb"] = late - early
+        out["growth_kb"] = late - middle
     out["samples"] = samples[:: max(1, len(samples) // 200)]
     return out
 
@@ -333,8 +346,9 @@ def main():
 
     result = {"machine": machine_info(), "method": {
         "size": SIZE, "renderer": "SDL software, headless (--headless)",
-        "busiest": f"per game, the {WINDOW_SECONDS:g} s of game time (from {WARMUP_SECONDS:g} s on) with the highest mean "
-                   "of the figure; its p95 is judged against the goal",
+        "busiest": f"per game, the {WINDOW_SECONDS:g} s of game time with the highest mean of the figure, leaving out "
+                   f"the first {WARMUP_SECONDS:g} s (start, menu) and the last {EXIT_SECONDS:g} s (back to the menu); "
+                   "its p95 is judged against the goal",
         "frame_cpu_us": "wall time of a whole frame (update and drawing), as the report's field",
         "frame_thread_us": "the frame thread's CPU time over the same span: less swayed by a busy machine",
         "repeat": args.repeat}, "figures": [], "games": {}, "rss": {}, "google_benchmark": {}, "skipped": {}}
@@ -363,7 +377,7 @@ def main():
                 window = busiest["frame_cpu_us"]
                 figures.append(figure(f"{name}: frame_cpu_us p95, busiest {WINDOW_SECONDS:g} s", window["p95"], "us",
                                       FRAME_GOAL_US, note=f"{moment}; game time {window['from_s']}-{window['to_s']} s "
-                                      f"(from {WARMUP_SECONDS:g} s on); "
+                                      f"(the first {WARMUP_SECONDS:g} s and last {EXIT_SECONDS:g} s left out); "
                                       f"whole run p95 {game['frame_cpu_us']['p95']:.0f} us",
                                       command=game["command"]))
                 window = busiest["update_us"]
@@ -411,12 +425,14 @@ def main():
             row = bench_row(bench, "frame_bench", "BM_BusyFrame/1")
             if row:
                 figures.append(figure("synthetic busy frame (240 turning sprites, particles, texts)", in_ms(row, "cpu_time"),
-                                      "ms", FRAME_GOAL_US / 1000, command="BUILD/bench/frame_bench"))
+                                      "ms", note="a stress scene no game draws; no goal", command="BUILD/bench/frame_bench"))
 
         if "rss" in only:
             seconds = args.rss_seconds or (1800.0 if args.long else 300.0)
             if plan_is_known(binary, "all,rounds=100000", work):
                 plans = [("all", "all,rounds=100000", seconds)]
+                result["rss_note"] = ("one process plays every game kind in turn ('all'); the 5-minute default "
+                                      "does not finish a cycle of them, so only --long (30 minutes) tells flat")
             else:
                 result["skipped"]["rss: one process over all games"] = (
                     "the autoplayer has no 'all' plan yet: each game ran in its own process for an equal share")
@@ -424,7 +440,8 @@ def main():
             peak, worst_growth = 0, None
             for tag, plan, secs in plans:
                 log(f"rss {tag}: {secs:.0f} game seconds")
-                run = run_rss(binary, plan, secs, work, tag, build)
+                long_frames = frames_dir / "long-run.csv" if tag == "all" else None
+                run = run_rss(binary, plan, secs, work, tag, build, long_frames)
                 result["rss"][tag] = run
                 if "failed" in run:
                     result["skipped"][f"rss {tag}"] = run["failed"]
@@ -432,16 +449,16 @@ def main():
                         continue
                 peak = max(peak, run["peak_rss_kb"])
                 if "growth_kb" in run and (worst_growth is None or run["growth_kb"] > worst_growth[1]):
-                    worst_growth = (tag, run["growth_kb"], run["rss_after_warmup_kb"])
+                    worst_growth = (tag, run["growth_kb"], run["rss_at_half_kb"])
             total = sum(s for _, _, s in plans)
             figures.append(figure(f"peak RSS, {total / 60:g} min of autoplay", peak / 1024 if peak else None, "MB",
                                   RSS_GOAL_KB / 1024, note=f"{len(plans)} process(es); see rss"))
             if worst_growth:
                 tag, growth, base = worst_growth
                 limit = max(4096, base * 0.05)
-                figures.append(figure("RSS growth after warm-up (worst run)", growth / 1024, "MB", round(limit / 1024, 1),
-                                      note=f"{tag}: end of run against 20-30 % of it; flat means within "
-                                      "max(4 MB, 5 %)"))
+                figures.append(figure("RSS growth over the second half (worst run)", growth / 1024, "MB",
+                                      round(limit / 1024, 1), note=f"{tag}: the last 10 % of the run against its middle; "
+                                      "flat means within max(4 MB, 5 %)"))
 
     result["machine"]["load_average_at_end"] = list(os.getloadavg())
     out.write_text(json.dumps(result, indent=2) + "\n")

@@ -36,13 +36,13 @@ void BuildThanksPopup(Node& parent, const ParentsCornerDeps& deps, ParentsCorner
     style.panelSize = ThanksPanel;
     CardPopup card = BuildCardPopup(parent, ThanksPopupWithReview::PopupName, style, deps.tweener, deps.localization);
     Node& panel = *card.panel;
-    Node& heart = PlaceOnCard(panel, "Heart", {132, 132}, {0, 112});
+    Node& heart = PlaceChild(panel, "Heart", {132, 132}, {0, 112});
     AddImage(heart, CardArt::HeartShape(), CardArt::Heart, false).preserveAspect = true;
 
     const float width = ThanksPanel.x - 100;
-    Node& text = PlaceOnCard(panel, "Text", {width, 2 * LineHeight}, {0, 270});
+    Node& text = PlaceChild(panel, "Text", {width, 2 * LineHeight}, {0, 270});
     auto& label = text.AddComponent<WrappedTermLabel>();
-    label.Bind(deps.localization, AddLines(text, 2, width, 38, CardArt::Ink), CharsPerLine(width, 38));
+    label.Bind(deps.localization, AddLines(text, 2, width, 38, PopupArt::Ink), CharsPerLine(width, 38));
     label.SetTerm("ui_thanks_text", "Thank you for being here! A short review helps other families find us.");
 
     CardButtonStyle review;
@@ -73,24 +73,24 @@ ParentsCorner BuildParentsCornerPopup(Node& parent, const ParentsCornerDeps& dep
     corner.close = card.close;
     Node& panel = *card.panel;
 
-    Node& heart = PlaceOnCard(panel, "Heart", {64, 64}, {-CornerPanel.x / 2 + 86, 66});
+    Node& heart = PlaceChild(panel, "Heart", {64, 64}, {-CornerPanel.x / 2 + 86, 66});
     AddImage(heart, CardArt::HeartShape(), CardArt::Heart, false).preserveAspect = true;
 
     const Vec2 wellSize{CornerPanel.x - 120, 236};
-    Node& well = PlaceOnCard(panel, "Well", wellSize, {0, 256});
-    AddImage(well, CardArt::RoundedRect(static_cast<int>(wellSize.x), static_cast<int>(wellSize.y), 36), CardArt::Well,
+    Node& well = PlaceChild(panel, "Well", wellSize, {0, 256});
+    AddImage(well, PopupArt::RoundedRect(static_cast<int>(wellSize.x), static_cast<int>(wellSize.y), 36), CardArt::Well,
              false);
     const float width = wellSize.x - 60;
-    Node& message = PlaceOnCard(panel, "Message", {width, 3 * LineHeight}, {0, 256});
+    Node& message = PlaceChild(panel, "Message", {width, 3 * LineHeight}, {0, 256});
     auto& label = message.AddComponent<WrappedTermLabel>();
-    label.Bind(deps.localization, AddLines(message, 3, width, MessageFont, CardArt::Ink),
+    label.Bind(deps.localization, AddLines(message, 3, width, MessageFont, PopupArt::Ink),
                CharsPerLine(width, MessageFont));
     corner.message = &label;
 
     CardButtonStyle oneMore;
     oneMore.size = {320, CardArt::ButtonHeight};
     oneMore.face = CardArt::Sun;
-    oneMore.ink = CardArt::Ink;
+    oneMore.ink = PopupArt::Ink;
     oneMore.term = "ui_one_more_button";
     oneMore.english = "One more";
     oneMore.icon = CardArt::Again();

@@ -1,13 +1,10 @@
 #include "engagement/promo/views/QuillobardArt.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
 
 #include "engine/scene/ProceduralArt.h"
+#include "engine/ui/PopupKit.h"
 
 namespace td::QuillobardArt {
 
@@ -15,7 +12,7 @@ namespace {
 
 constexpr float Pi = 3.14159265f;
 
-float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
+using PopupArt::Coverage;
 
 // `top` over `bottom`, both straight alpha.
 Color Over(Color top, Color bottom) {
@@ -108,40 +105,6 @@ std::shared_ptr<Sprite> DownloadArrow() {
         d = std::min(d, SegmentDistance(x, y, 12, 54, 52, 54) - 4);
         return Color::White().WithAlpha(Coverage(d));
     });
-    return sprite;
-}
-
-std::shared_ptr<Sprite> RoundedRect(int width, int height, float radius) {
-    static std::map<std::tuple<int, int, int>, std::shared_ptr<Sprite>> cache;
-    auto key = std::make_tuple(width, height, static_cast<int>(std::lround(radius * 4)));
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    const float hw = width / 2.0f, hh = height / 2.0f;
-    auto sprite = DrawProceduralSprite(width, height, fmt::format("quillobard_round_{}x{}", width, height),
-                                       [=](float x, float y) {
-                                           float d = RoundedBoxDistance(x, y, hw, hh, hw - 0.5f, hh - 0.5f, radius);
-                                           return Color::White().WithAlpha(Coverage(d));
-                                       },
-                                       1);
-    cache[key] = sprite;
-    return sprite;
-}
-
-std::shared_ptr<Sprite> Disc(int diameter) {
-    static std::map<int, std::shared_ptr<Sprite>> cache;
-    if (auto it = cache.find(diameter); it != cache.end()) return it->second;
-    const float r = diameter / 2.0f;
-    auto sprite = DrawProceduralSprite(
-        diameter, diameter, fmt::format("quillobard_disc_{}", diameter),
-        [=](float x, float y) { return Color::White().WithAlpha(Coverage(std::hypot(x - r, y - r) - (r - 0.5f))); }, 1);
-    cache[diameter] = sprite;
-    return sprite;
-}
-
-std::shared_ptr<Sprite> Cross() {
-    static auto sprite = DrawProceduralSprite(64, 64, "quillobard_cross", [](float x, float y) {
-        float d = std::min(SegmentDistance(x, y, 18, 18, 46, 46), SegmentDistance(x, y, 46, 18, 18, 46)) - 6;
-        return Color::White().WithAlpha(Coverage(d));
-    }, 1);
     return sprite;
 }
 

@@ -1,8 +1,8 @@
 #include "engagement/promo/views/QuillobardButton.h"
 
-#include "engagement/promo/views/PromoParts.h"
 #include "engagement/promo/views/QuillobardArt.h"
 #include "engine/core/Errors.h"
+#include "engine/ui/PopupKit.h"
 
 namespace td {
 
@@ -24,24 +24,10 @@ void QuillobardButton::Open() {
 }
 
 QuillobardButton& BuildQuillobardButton(Node& parent, const QuillobardButtonDeps& deps) {
-    Node& node = parent.CreateChild("QuillobardButton");
-    auto& rt = UiRect(node);
-    rt.anchorMin = rt.anchorMax = {1, 0};
-    rt.pivot = {1, 0};
-    rt.anchoredPosition = {-36 - QuillobardButton::Size - 28, 32};
-    rt.sizeDelta = {QuillobardButton::Size, QuillobardButton::Size};
-    node.AddComponent<Button>();
-    const int size = static_cast<int>(QuillobardButton::Size);
-    Node& face = CreateStretchedChild(node, "Face");
-    Node& shade = CreateStretchedChild(face, "Shade");
-    UiRect(shade).anchoredPosition = {0, 5};  // peeks out below: it reads as a key to press
-    AddImage(shade, QuillobardArt::Disc(size), QuillobardArt::Shade, false);
-    Node& disc = CreateStretchedChild(face, "Disc");
-    AddImage(disc, QuillobardArt::Disc(size), QuillobardArt::Paper, true);
-    Node& icon = CreateStretchedChild(disc, "Icon");
-    UiRect(icon).sizeDelta = {-30, -30};
-    AddImage(icon, QuillobardArt::AppIcon(), Color::White(), false);
-    node.AddComponent<PromoPressPunch>().Bind(node.RequireComponent<Button>(), deps.tweener, face);
+    Button& corner = BuildCornerButton(parent, "QuillobardButton", QuillobardButton::Size, {1, 0},
+                                       {-36 - QuillobardButton::Size - 28, 32}, QuillobardArt::AppIcon(),
+                                       Color::White(), deps.tweener, 30);
+    Node& node = corner.GetNode();
     auto& button = node.AddComponent<QuillobardButton>();
     button.Bind(deps.model, deps.askParentalGate);
     return button;

@@ -1,9 +1,9 @@
 #include "engagement/promo/views/QuillobardOffer.h"
 
-#include "engagement/promo/views/PromoParts.h"
 #include "engagement/promo/views/QuillobardArt.h"
 #include "engine/core/Errors.h"
 #include "engine/scene/ProceduralArt.h"
+#include "engine/ui/PopupKit.h"
 
 namespace td {
 
@@ -13,18 +13,6 @@ constexpr Vec2 PanelSize{720, 660};
 constexpr float WellSize = 280, IconSize = 204;
 constexpr float WellY = 258, NameY = 448;
 constexpr Vec2 DownloadSize{400, 108};
-constexpr float CloseSize = 100;
-
-// A UI child boxed at a fixed size, placed by its centre relative to the parent's top centre.
-Node& PlaceChild(Node& parent, std::string name, Vec2 size, Vec2 topCentreOffset) {
-    Node& node = parent.CreateChild(std::move(name));
-    auto& rt = UiRect(node);
-    rt.anchorMin = rt.anchorMax = {0.5f, 0};
-    rt.pivot = {0.5f, 0.5f};
-    rt.sizeDelta = size;
-    rt.anchoredPosition = topCentreOffset;
-    return node;
-}
 
 Text& AddLabel(Node& node, float fontSize, Color color) {
     auto& text = node.AddComponent<Text>();
@@ -59,10 +47,10 @@ void AddSparkles(Node& well) {
 Button& BuildDownload(Node& panel, const QuillobardOfferDeps& deps) {
     Node& node = PlaceChild(panel, "Download", DownloadSize, {0, PanelSize.y - 40 - DownloadSize.y / 2});
     auto& button = node.AddComponent<Button>();
-    auto pill = QuillobardArt::RoundedRect(static_cast<int>(DownloadSize.x), static_cast<int>(DownloadSize.y),
+    auto pill = PopupArt::RoundedRect(static_cast<int>(DownloadSize.x), static_cast<int>(DownloadSize.y),
                                            DownloadSize.y / 2);
     Node& face = CreateStretchedChild(node, "Face");
-    AddImage(face, pill, QuillobardArt::Shade, true);
+    AddImage(face, pill, PopupArt::Shade, true);
     Node& top = CreateStretchedChild(face, "Pill");
     UiRect(top).sizeDelta = {0, -8};
     UiRect(top).anchoredPosition = {0, -4};
@@ -80,29 +68,8 @@ Button& BuildDownload(Node& panel, const QuillobardOfferDeps& deps) {
     labelRect.sizeDelta = {-130, 0};
     labelRect.anchoredPosition = {38, 0};
     AddLabel(label, 46, Color::White());
-    label.AddComponent<PromoLabel>().Bind(deps.localization, "ui_promo_open", "Download");
-    node.AddComponent<PromoPressPunch>().Bind(button, deps.tweener, face);
-    return button;
-}
-
-Button& BuildClose(Node& panel, Tweener& tweener) {
-    // On the corner, half off the card: easy to find, away from the download button.
-    Node& close = panel.CreateChild("Close");
-    auto& rt = UiRect(close);
-    rt.anchorMin = rt.anchorMax = {1, 0};
-    rt.pivot = {0.5f, 0.5f};
-    rt.anchoredPosition = {-24, 24};
-    rt.sizeDelta = {CloseSize, CloseSize};
-    auto& button = close.AddComponent<Button>();
-    Node& face = CreateStretchedChild(close, "Face");
-    AddImage(face, QuillobardArt::Disc(static_cast<int>(CloseSize)), Color::White(), true);
-    Node& disc = CreateStretchedChild(face, "Disc");
-    UiRect(disc).sizeDelta = {-14, -14};
-    AddImage(disc, QuillobardArt::Disc(static_cast<int>(CloseSize) - 14), QuillobardArt::CloseFace, false);
-    Node& cross = CreateStretchedChild(disc, "Cross");
-    UiRect(cross).sizeDelta = {-30, -30};
-    AddImage(cross, QuillobardArt::Cross(), Color::White(), false);
-    close.AddComponent<PromoPressPunch>().Bind(button, tweener, face);
+    label.AddComponent<LocalizedLabel>().Bind(deps.localization, "ui_promo_open", "Download");
+    node.AddComponent<PressPunch>().Bind(button, deps.tweener, face);
     return button;
 }
 
@@ -138,32 +105,24 @@ void QuillobardOffer::SetBackRegistered(bool registered) {
 QuillobardOfferPopup BuildQuillobardOfferPopup(Node& parent, const QuillobardOfferDeps& deps) {
     TD_ASSERT(CanvasOf(parent) != nullptr, "build the offer popup under a node with a Canvas");
     QuillobardOfferPopup popup;
-    Node& root = CreateStretchedChild(parent, QuillobardOffer::ViewName);
+    PopupFrameStyle style{PanelSize, "ui_promo_title", "Another game from us", false};
+    style.cornerRadius = 44;
+    style.titleInset = 130;
+    style.titleY = 66;
+    // The close button comes after the download button, so it is built below.
+    const PopupFrame frame = BuildPopupFrame(parent, QuillobardOffer::ViewName, style, deps.tweener, deps.localization);
+    Node& root = *frame.root;
+    Node& panel = *frame.panel;
     popup.root = &root;
-    // Takes every press that misses the card, so nothing underneath reacts.
-    AddImage(CreateStretchedChild(root, "Dim"), nullptr, QuillobardArt::Dim, true);
-
-    auto card = QuillobardArt::RoundedRect(static_cast<int>(PanelSize.x), static_cast<int>(PanelSize.y), 44);
-    Node& shade = root.CreateChild("Shade");
-    UiRect(shade).sizeDelta = PanelSize;
-    UiRect(shade).anchoredPosition = {0, 10};  // peeks out below the card
-    AddImage(shade, card, QuillobardArt::Shade, false);
-    Node& panel = root.CreateChild("Panel");
-    UiRect(panel).sizeDelta = PanelSize;
-    AddImage(panel, card, QuillobardArt::Paper, true);
-
-    Node& title = PlaceChild(panel, "Title", {PanelSize.x - 130, 72}, {0, 66});
-    AddLabel(title, 46, QuillobardArt::Ink);
-    title.AddComponent<PromoLabel>().Bind(deps.localization, "ui_promo_title", "Another game from us");
 
     Node& well = PlaceChild(panel, "Well", {WellSize, WellSize}, {0, WellY});
-    AddImage(well, QuillobardArt::Disc(static_cast<int>(WellSize)), QuillobardArt::Well, false);
+    AddImage(well, PopupArt::Disc(static_cast<int>(WellSize)), QuillobardArt::Well, false);
     AddSparkles(well);
     Node& iconShade = well.CreateChild("IconShade");
     UiRect(iconShade).sizeDelta = {IconSize, IconSize};
     UiRect(iconShade).anchoredPosition = {0, 8};
-    AddImage(iconShade, QuillobardArt::RoundedRect(static_cast<int>(IconSize), static_cast<int>(IconSize), 48),
-             QuillobardArt::Shade, false);
+    AddImage(iconShade, PopupArt::RoundedRect(static_cast<int>(IconSize), static_cast<int>(IconSize), 48),
+             PopupArt::Shade, false);
     Node& icon = well.CreateChild("Icon");
     UiRect(icon).sizeDelta = {IconSize, IconSize};
     AddImage(icon, QuillobardArt::AppIcon(), Color::White(), false);
@@ -175,7 +134,8 @@ QuillobardOfferPopup BuildQuillobardOfferPopup(Node& parent, const QuillobardOff
     nameText.outline = 3;
 
     popup.download = &BuildDownload(panel, deps);
-    popup.close = &BuildClose(panel, deps.tweener);
+    // On the corner, half off the card: easy to find, away from the download button.
+    popup.close = &BuildPopupClose(panel, 24, deps.tweener);
     deps.views.Register(QuillobardOffer::ViewName, QuillobardOffer::Category, root);
     popup.offer = &root.AddComponent<QuillobardOffer>();
     popup.offer->Bind(deps.model, deps.views, deps.backButtons, *popup.download, *popup.close);

@@ -13,48 +13,6 @@ namespace td {
 
 namespace CardArt {
 
-namespace {
-// Alpha at a signed distance in texels (negative inside): a one-texel soft edge.
-float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
-}  // namespace
-
-std::shared_ptr<Sprite> RoundedRect(int width, int height, float radius) {
-    static std::map<std::tuple<int, int, int>, std::shared_ptr<Sprite>> cache;
-    auto key = std::make_tuple(width, height, static_cast<int>(std::lround(radius * 4)));
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    const float hw = width / 2.0f, hh = height / 2.0f;
-    auto sprite = DrawProceduralSprite(width, height, fmt::format("card_round_{}x{}", width, height),
-                                       [=](float x, float y) {
-                                           float d = RoundedBoxDistance(x, y, hw, hh, hw - 0.5f, hh - 0.5f, radius);
-                                           return Color::White().WithAlpha(Coverage(d));
-                                       },
-                                       1);
-    cache[key] = sprite;
-    return sprite;
-}
-
-std::shared_ptr<Sprite> Disc(int diameter) {
-    static std::map<int, std::shared_ptr<Sprite>> cache;
-    if (auto it = cache.find(diameter); it != cache.end()) return it->second;
-    const float r = diameter / 2.0f;
-    auto sprite = DrawProceduralSprite(diameter, diameter, fmt::format("card_disc_{}", diameter),
-                                       [=](float x, float y) {
-                                           const float d = std::hypot(x - r, y - r) - (r - 0.5f);
-                                           return Color::White().WithAlpha(Coverage(d));
-                                       },
-                                       1);
-    cache[diameter] = sprite;
-    return sprite;
-}
-
-std::shared_ptr<Sprite> Cross() {
-    static auto sprite = DrawProceduralSprite(64, 64, "card_cross", [](float x, float y) {
-        float d = std::min(SegmentDistance(x, y, 18, 18, 46, 46), SegmentDistance(x, y, 46, 18, 18, 46)) - 6;
-        return Color::White().WithAlpha(Coverage(d));
-    }, 1);
-    return sprite;
-}
-
 std::shared_ptr<Sprite> HeartShape() {
     // (x² + y² - 1)³ - x² y³ ≤ 0, y up; supersampled for the soft edge.
     static auto sprite = DrawProceduralSprite(128, 128, "card_heart", [](float px, float py) {
@@ -93,18 +51,6 @@ std::shared_ptr<Sprite> Again() {
 }
 
 }  // namespace CardArt
-
-void TermLabel::Bind(const Localization* localization, std::string term, std::string english) {
-    _term = std::move(term);
-    _text.reset();
-    Text& label = GetNode().RequireComponent<Text>();
-    if (localization && localization->HasTranslation(_term)) {
-        Text* target = &label;
-        _text.emplace(*localization, _term, [target](const std::string& text) { target->text = text; });
-    } else {
-        label.text = std::move(english);
-    }
-}
 
 namespace {
 
@@ -209,19 +155,6 @@ std::string WrappedTermLabel::ShownText() const {
     return all;
 }
 
-void TapPunch::Bind(Button& button, Tweener& tweener, Node& face) {
-    Node* target = &face;
-    Tweener* clock = &tweener;
-    _click = button.onClick.Subscribe([this, target, clock] {
-        // A quick second tap starts again from rest instead of stacking on the first.
-        _punch.Kill();
-        target->SetLocalScale({1, 1});
-        _punch = clock->Punch([target] { return target->LocalScale(); }, [target](Vec2 s) { target->SetLocalScale(s); },
-                              Vec2{0.12f, 0.12f}, Seconds, 6, 1);
-        _punch.SetLink(target->Lifetime());
-    });
-}
-
 void BackKeyRegistration::Set(bool registered) {
     if (!_service || registered == _registered) return;
     _registered = registered;
@@ -229,80 +162,32 @@ void BackKeyRegistration::Set(bool registered) {
     else _service->UnRegister(*_handler);
 }
 
-Node& PlaceOnCard(Node& parent, std::string name, Vec2 size, Vec2 topCentreOffset) {
-    Node& node = parent.CreateChild(std::move(name));
-    auto& rt = UiRect(node);
-    rt.anchorMin = rt.anchorMax = {0.5f, 0};
-    rt.pivot = {0.5f, 0.5f};
-    rt.sizeDelta = size;
-    rt.anchoredPosition = topCentreOffset;
-    return node;
-}
-
 CardPopup BuildCardPopup(Node& parent, std::string name, const CardPopupStyle& style, Tweener& tweener,
                          const Localization* localization) {
-    CardPopup popup;
-    Node& root = CreateStretchedChild(parent, std::move(name));
-    popup.root = &root;
-    AddImage(CreateStretchedChild(root, "Dim"), nullptr, CardArt::Dim, true);
-
-    const int w = static_cast<int>(style.panelSize.x), h = static_cast<int>(style.panelSize.y);
-    auto card = CardArt::RoundedRect(w, h, 44);
-    Node& shade = root.CreateChild("Shade");
-    auto& shadeRect = UiRect(shade);
-    shadeRect.sizeDelta = style.panelSize;
-    shadeRect.anchoredPosition = {0, 12};  // peeks out below the card
-    AddImage(shade, card, CardArt::Shade, false);
-
-    Node& panel = root.CreateChild("Panel");
-    UiRect(panel).sizeDelta = style.panelSize;
-    AddImage(panel, card, CardArt::Paper, true);
-    popup.panel = &panel;
-
-    if (!style.titleTerm.empty()) {
-        Node& title = PlaceOnCard(panel, "Title", {style.panelSize.x - 2 * CardArt::CloseSize - 20, 72}, {0, 66});
-        auto& text = title.AddComponent<Text>();
-        text.fontSize = 48;
-        text.color = CardArt::Ink;
-        title.AddComponent<TermLabel>().Bind(localization, style.titleTerm, style.titleEnglish);
-        popup.title = &text;
-    }
-
-    if (!style.closeOnCorner) return popup;
-    // On the corner, half off the card: easy to find, away from the content.
-    Node& close = panel.CreateChild("Close");
-    auto& closeRect = UiRect(close);
-    closeRect.anchorMin = closeRect.anchorMax = {1, 0};
-    closeRect.anchoredPosition = {-26, 26};
-    closeRect.sizeDelta = {CardArt::CloseSize, CardArt::CloseSize};
-    auto& button = close.AddComponent<Button>();
-    const int size = static_cast<int>(CardArt::CloseSize);
-    // A white rim keeps the red disc apart from the card it overlaps.
-    Node& face = CreateStretchedChild(close, "Face");
-    AddImage(face, CardArt::Disc(size), Color::White(), true);
-    Node& disc = CreateStretchedChild(face, "Disc");
-    UiRect(disc).sizeDelta = {-14, -14};
-    AddImage(disc, CardArt::Disc(size - 14), CardArt::CloseFace, false);
-    Node& cross = CreateStretchedChild(disc, "Cross");
-    UiRect(cross).sizeDelta = {-30, -30};
-    AddImage(cross, CardArt::Cross(), Color::White(), false);
-    close.AddComponent<TapPunch>().Bind(button, tweener, face);
-    popup.close = &button;
-    return popup;
+    PopupFrameStyle frameStyle{style.panelSize, style.titleTerm, style.titleEnglish, style.closeOnCorner};
+    // Rounder, with a deeper shade and a bigger title than the gate's card.
+    frameStyle.cornerRadius = 44;
+    frameStyle.shadeDrop = 12;
+    frameStyle.titleInset = 2 * PopupArt::CloseSize + 20;
+    frameStyle.titleY = 66;
+    frameStyle.titleFontSize = 48;
+    frameStyle.closeInset = 26;
+    const PopupFrame frame = BuildPopupFrame(parent, std::move(name), frameStyle, tweener, localization);
+    return {frame.root, frame.panel, frame.title, frame.close ? &frame.close->RequireComponent<Button>() : nullptr};
 }
 
 Button& BuildCardButton(Node& parent, std::string name, Vec2 topCentreOffset, const CardButtonStyle& style,
                         Tweener& tweener, const Localization* localization) {
     TD_ASSERT(style.size.x >= CardArt::MinTouch && style.size.y >= CardArt::MinTouch,
               "small hands and tired parents: make buttons at least CardArt::MinTouch pixels each way");
-    Node& node = PlaceOnCard(parent, std::move(name), style.size, topCentreOffset);
+    Node& node = PlaceChild(parent, std::move(name), style.size, topCentreOffset);
     auto& button = node.AddComponent<Button>();
     const int w = static_cast<int>(style.size.x), h = static_cast<int>(style.size.y);
-    auto shape = CardArt::RoundedRect(w, h, h / 2.0f);
+    auto shape = PopupArt::RoundedRect(w, h, h / 2.0f);
     Node& face = CreateStretchedChild(node, "Face");
     Node& shade = CreateStretchedChild(face, "Shade");
     UiRect(shade).anchoredPosition = {0, 7};
-    AddImage(shade, shape, CardArt::Shade, false);
+    AddImage(shade, shape, PopupArt::Shade, false);
     Node& top = CreateStretchedChild(face, "Top");
     AddImage(top, shape, style.face, true);
 
@@ -324,32 +209,8 @@ Button& BuildCardButton(Node& parent, std::string name, Vec2 topCentreOffset, co
     auto& text = label.AddComponent<Text>();
     text.fontSize = style.fontSize;
     text.color = style.ink;
-    label.AddComponent<TermLabel>().Bind(localization, style.term, style.english);
-    node.AddComponent<TapPunch>().Bind(button, tweener, face);
-    return button;
-}
-
-Button& BuildCornerButton(Node& parent, std::string name, float size, Vec2 anchor, Vec2 offset,
-                          std::shared_ptr<Sprite> icon, Color iconColor, Tweener& tweener) {
-    TD_ASSERT(size >= CardArt::MinTouch, "corner buttons are pressed by grown-up thumbs: at least CardArt::MinTouch");
-    Node& node = parent.CreateChild(std::move(name));
-    auto& rt = UiRect(node);
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.pivot = anchor;
-    rt.anchoredPosition = offset;
-    rt.sizeDelta = {size, size};
-    auto& button = node.AddComponent<Button>();
-    const int px = static_cast<int>(size);
-    Node& face = CreateStretchedChild(node, "Face");
-    Node& shade = CreateStretchedChild(face, "Shade");
-    UiRect(shade).anchoredPosition = {0, 5};  // peeks out below: it reads as a key to press
-    AddImage(shade, CardArt::Disc(px), CardArt::Shade, false);
-    Node& top = CreateStretchedChild(face, "Disc");
-    AddImage(top, CardArt::Disc(px), CardArt::Paper, true);
-    Node& picture = CreateStretchedChild(top, "Icon");
-    UiRect(picture).sizeDelta = {-size * 0.36f, -size * 0.36f};
-    AddImage(picture, std::move(icon), iconColor, false).preserveAspect = true;
-    node.AddComponent<TapPunch>().Bind(button, tweener, face);
+    label.AddComponent<LocalizedLabel>().Bind(localization, style.term, style.english);
+    node.AddComponent<PressPunch>().Bind(button, tweener, face);
     return button;
 }
 

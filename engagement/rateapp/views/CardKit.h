@@ -1,7 +1,7 @@
 #pragma once
-// What the grown-up engagement popups share (the rate-app dialog, the parents' corner, the thanks
-// popup): a dimmed screen with a soft card, titles and lines in the current language, big rounded
-// buttons with press feedback, drawn art and back-key handling. Sizes are canvas pixels on the
+// What the grown-up engagement popups add to the shared popup kit (engine/ui/PopupKit.h): the card
+// proportions of the rate-app dialog, the parents' corner and the thanks popup, wrapped lines, big
+// rounded buttons, their drawn art and back-key handling. Sizes are canvas pixels on the
 // 1280 × 800 reference; every touch target is at least 90 px.
 #include <memory>
 #include <optional>
@@ -13,50 +13,30 @@
 #include "engine/localization/LocalizedText.h"
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
+#include "engine/ui/PopupKit.h"
 #include "navigation/BackButtonService.h"
 
 namespace td {
 
 namespace CardArt {
 
-inline constexpr Color Dim{0.16f, 0.12f, 0.32f, 0.45f};
-inline constexpr Color Paper{1.0f, 0.98f, 0.94f, 1};
-inline constexpr Color Shade{0.16f, 0.1f, 0.3f, 0.28f};
-inline constexpr Color Ink{0.3f, 0.24f, 0.46f, 1};
 inline constexpr Color SoftInk{0.45f, 0.4f, 0.58f, 1};
-inline constexpr Color Well{0.94f, 0.92f, 1.0f, 1};
-inline constexpr Color CloseFace{0.95f, 0.45f, 0.45f, 1};
+inline constexpr Color Well = PopupArt::Soft;
 inline constexpr Color Gold{1.0f, 0.78f, 0.16f, 1};
 inline constexpr Color StarOff{0.86f, 0.84f, 0.94f, 1};
 inline constexpr Color Heart{0.95f, 0.4f, 0.52f, 1};
 inline constexpr Color Go{0.33f, 0.72f, 0.42f, 1};      // the button that does the thing
 inline constexpr Color Mild{0.9f, 0.88f, 0.96f, 1};     // the button that doesn't
 inline constexpr Color Sun{1.0f, 0.8f, 0.3f, 1};
-inline constexpr float CloseSize = 100;
 inline constexpr float ButtonHeight = 104;
-inline constexpr float MinTouch = 90;
+inline constexpr float MinTouch = PopupArt::MinTouch;
 
-// White shapes for tinting, cached by size and drawn at the size they are shown.
-std::shared_ptr<Sprite> RoundedRect(int width, int height, float radius);
-std::shared_ptr<Sprite> Disc(int diameter);
-std::shared_ptr<Sprite> Cross();
+// White shapes for tinting, beside PopupArt's.
 std::shared_ptr<Sprite> HeartShape();
 // A round arrow: "another one".
 std::shared_ptr<Sprite> Again();
 
 }  // namespace CardArt
-
-// A Text showing a term in the current language (kept in step with language changes), or the
-// English text while the term has no translation.
-class TermLabel final : public Component {
-public:
-    void Bind(const Localization* localization, std::string term, std::string english);
-    const std::string& Term() const { return _term; }
-
-private:
-    std::string _term;
-    std::optional<LocalizedText> _text;
-};
 
 // Breaks a text into at most maxLines lines of about equal length, each at most maxChars code
 // points where the words allow (a longer word keeps its own line); the last line takes what is left.
@@ -81,17 +61,6 @@ private:
     size_t _maxChars = 40;
     std::string _term;
     std::optional<LocalizedText> _text;
-};
-
-// Each click gives the face a short punch, so a press is seen before anything moves away.
-class TapPunch final : public Component {
-public:
-    static constexpr float Seconds = 0.25f;
-    void Bind(Button& button, Tweener& tweener, Node& face);
-
-private:
-    Subscription _click;
-    Tween _punch;
 };
 
 // Being the back button's top handler while a popup is up; leaves the stack when destroyed.
@@ -135,9 +104,6 @@ struct CardPopup {
 CardPopup BuildCardPopup(Node& parent, std::string name, const CardPopupStyle& style, Tweener& tweener,
                          const Localization* localization);
 
-// A UI child of a fixed size, placed by its centre relative to the parent's top centre.
-Node& PlaceOnCard(Node& parent, std::string name, Vec2 size, Vec2 topCentreOffset);
-
 struct CardButtonStyle {
     Vec2 size{300, CardArt::ButtonHeight};
     Color face = CardArt::Go;
@@ -151,10 +117,5 @@ struct CardButtonStyle {
 // A rounded button with a shade below and a label (and icon) on its face; the node holds the Button.
 Button& BuildCardButton(Node& parent, std::string name, Vec2 topCentreOffset, const CardButtonStyle& style,
                         Tweener& tweener, const Localization* localization);
-
-// A round button for a screen corner (the menu's rate and parents' corner buttons): a paper disc
-// with a shade and an icon. Placed by the top-left or top-right corner of parent.
-Button& BuildCornerButton(Node& parent, std::string name, float size, Vec2 anchor, Vec2 offset,
-                          std::shared_ptr<Sprite> icon, Color iconColor, Tweener& tweener);
 
 }  // namespace td

@@ -20,8 +20,8 @@ constexpr float StarGap = 22;
 // opening asks again.
 class RateAppQuestionLine final : public Component {
 public:
-    void Bind(RateAppModel& model, TermLabel& label, const Localization* localization) {
-        TermLabel* line = &label;
+    void Bind(RateAppModel& model, LocalizedLabel& label, const Localization* localization) {
+        LocalizedLabel* line = &label;
         _subscriptions += model.Show.Subscribe(
             [line, localization] { line->Bind(localization, QuestionTerm, "How many stars would you give us?"); });
         _subscriptions += model.Rated().Subscribe(
@@ -61,23 +61,23 @@ RateAppPopup BuildRateAppPopup(Node& parent, const RateAppPopupDeps& deps) {
     popup.root = card.root;
     Node& panel = *card.panel;
 
-    Node& question = PlaceOnCard(panel, "Question", {PanelSize.x - 80, 56}, {0, 138});
+    Node& question = PlaceChild(panel, "Question", {PanelSize.x - 80, 56}, {0, 138});
     auto& questionText = question.AddComponent<Text>();
     questionText.fontSize = 36;
     questionText.bold = false;
     questionText.color = CardArt::SoftInk;
-    auto& questionLabel = question.AddComponent<TermLabel>();
+    auto& questionLabel = question.AddComponent<LocalizedLabel>();
     questionLabel.Bind(deps.localization, QuestionTerm, "How many stars would you give us?");
     popup.question = &questionText;
 
     // A soft well holds the stars, so they read as one row to choose from.
     const float rowWidth = RateAppModel::StarCount * RateAppPopup::StarSize + (RateAppModel::StarCount - 1) * StarGap;
     const Vec2 wellSize{rowWidth + 56, RateAppPopup::StarSize + 40};
-    Node& well = PlaceOnCard(panel, "Well", wellSize, {0, 272});
-    AddImage(well, CardArt::RoundedRect(static_cast<int>(wellSize.x), static_cast<int>(wellSize.y), 36), CardArt::Well,
+    Node& well = PlaceChild(panel, "Well", wellSize, {0, 272});
+    AddImage(well, PopupArt::RoundedRect(static_cast<int>(wellSize.x), static_cast<int>(wellSize.y), 36), CardArt::Well,
              false);
 
-    Node& stars = PlaceOnCard(panel, "Stars", {rowWidth, RateAppPopup::StarSize}, {0, 272});
+    Node& stars = PlaceChild(panel, "Stars", {rowWidth, RateAppPopup::StarSize}, {0, 272});
     auto& animator = stars.AddComponent<Animator>();
     AddBlink(animator);
     animator.Bind(deps.scheduler);
@@ -96,12 +96,12 @@ RateAppPopup BuildRateAppPopup(Node& parent, const RateAppPopupDeps& deps) {
         Node& face = CreateStretchedChild(star, "Face");
         Node& shade = CreateStretchedChild(face, "Shade");
         UiRect(shade).anchoredPosition = {0, 6};
-        AddImage(shade, starPicture, CardArt::Shade, false).preserveAspect = true;
+        AddImage(shade, starPicture, PopupArt::Shade, false).preserveAspect = true;
         AddImage(CreateStretchedChild(face, "Unlit"), starPicture, CardArt::StarOff, false).preserveAspect = true;
         Node& lit = CreateStretchedChild(face, "Lit");
         AddImage(lit, starPicture, CardArt::Gold, false).preserveAspect = true;
         lit.SetActive(false);  // unlit until a star is chosen
-        star.AddComponent<TapPunch>().Bind(button, deps.tweener, face);
+        star.AddComponent<PressPunch>().Bind(button, deps.tweener, face);
         star.AddComponent<RateAppStarButtonPresenter>().Bind(std::make_unique<RateAppStarModel>(deps.model), button,
                                                              lit, i);
         popup.starButtons[static_cast<size_t>(i)] = &button;
@@ -112,7 +112,7 @@ RateAppPopup BuildRateAppPopup(Node& parent, const RateAppPopupDeps& deps) {
     CardButtonStyle cancelStyle;
     cancelStyle.size = {300, CardArt::ButtonHeight};
     cancelStyle.face = CardArt::Mild;
-    cancelStyle.ink = CardArt::Ink;
+    cancelStyle.ink = PopupArt::Ink;
     cancelStyle.term = "ui_cancel";
     cancelStyle.english = "Cancel";
     popup.cancel = &BuildCardButton(panel, "Cancel", {-180, buttonsY}, cancelStyle, deps.tweener, deps.localization);

@@ -1,63 +1,13 @@
 #pragma once
-// What the grown-ups' popups (the parental gate, the settings) share: a dimmed screen with a soft
-// card on it, a title in the current language, a round close button, drawn art and press feedback.
-// Sizes are canvas pixels on the 1280 × 800 reference; every touch target is at least 90 px.
-#include <memory>
-#include <optional>
+// The gate's piece of the popup kit: closing by the close button or the back key, which needs the
+// back-button service from navigation. The rest of the kit lives in engine/ui/PopupKit.h.
 #include <string>
 
-#include "engine/core/Color.h"
-#include "engine/localization/Localization.h"
-#include "engine/localization/LocalizedText.h"
-#include "engine/scene/Ui.h"
-#include "engine/tween/Tweener.h"
+#include "engine/ui/PopupKit.h"
 #include "engine/ui/ViewManager.h"
 #include "navigation/BackButtonService.h"
 
 namespace td {
-
-namespace PopupArt {
-
-inline constexpr Color Dim{0.16f, 0.12f, 0.32f, 0.45f};
-inline constexpr Color Paper{1.0f, 0.98f, 0.94f, 1};
-inline constexpr Color Shade{0.16f, 0.1f, 0.3f, 0.28f};
-inline constexpr Color Ink{0.3f, 0.24f, 0.46f, 1};
-inline constexpr Color Soft{0.94f, 0.92f, 1.0f, 1};  // a well on the card
-inline constexpr Color CloseFace{0.95f, 0.45f, 0.45f, 1};
-inline constexpr float CloseSize = 100;
-
-// Alpha of a texel at a signed distance (texels, negative inside): a one-texel soft edge, so
-// shapes need no supersampling.
-float Coverage(float distance);
-// White, for tinting. Cached by size: drawn at the size it is shown, so corners stay round.
-std::shared_ptr<Sprite> RoundedRect(int width, int height, float radius);
-std::shared_ptr<Sprite> Disc(int diameter);
-// A white × with round ends.
-std::shared_ptr<Sprite> Cross();
-
-}  // namespace PopupArt
-
-// Shows a term in the current language, or the English text while the term has no translation.
-class LocalizedLabel final : public Component {
-public:
-    void Bind(const Localization* localization, std::string term, std::string english);
-    const std::string& Term() const { return _term; }
-
-private:
-    std::string _term;
-    std::optional<LocalizedText> _text;
-};
-
-// Every click of the button gives its face a short punch, so a press is seen before the popup goes.
-class PressPunch final : public Component {
-public:
-    static constexpr float Seconds = 0.25f;
-    void Bind(Button& button, Tweener& tweener, Node& face);
-
-private:
-    Subscription _click;
-    Tween _punch;
-};
 
 // A popup closed by its close button or the back key: registered as the top back-button handler
 // while its node is active, and hidden through the view manager.
@@ -76,28 +26,5 @@ private:
     bool _registered = false;
     Subscription _close;
 };
-
-struct PopupFrameStyle {
-    Vec2 panelSize{760, 540};
-    std::string titleTerm;
-    std::string titleEnglish;
-    bool closeOnCorner = true;  // false: the popup brings its own way out
-};
-
-// The scene objects of a built frame; all live under root.
-struct PopupFrame {
-    Node* root = nullptr;   // stretched over the parent; the view the view manager shows
-    Node* panel = nullptr;  // the card; content goes below its title
-    Text* title = nullptr;
-    Node* close = nullptr;  // the round × on the card's top-right corner, a Button with a PressPunch; or none
-};
-
-// Builds a popup as the last child of parent (a stretched UI node). The dim layer takes every
-// press that misses the card, so nothing underneath reacts.
-PopupFrame BuildPopupFrame(Node& parent, std::string name, const PopupFrameStyle& style, Tweener& tweener,
-                           const Localization* localization);
-
-// A UI child boxed at a fixed size, placed by its centre relative to the parent's top centre.
-Node& PlaceChild(Node& parent, std::string name, Vec2 size, Vec2 topCentreOffset);
 
 }  // namespace td

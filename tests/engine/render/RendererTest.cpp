@@ -9,6 +9,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/Graphics.h"
+#include "engine/scene/Ui.h"
 
 namespace td {
 namespace {
@@ -136,6 +137,91 @@ TEST_F(RendererTest, AnOpaquePictureCopiedUnblendedMatchesABlendedOne) {
             if (std::abs(int(drawn[i]) - int(blended[i])) > 2) ++differing;
         EXPECT_LE(differing, 3);  // the channels of one pixel
     }
+}
+
+// Overlapping triangles, some opaque and some see-through, in the order given.
+class Triangles final : public CustomDrawable {
+public:
+    explicit Triangles(std::uint8_t opaqueAlpha) : _alpha(opaqueAlpha / 255.0f) {}
+    void Collect(std::vector<Geometry>& out, const DrawContext&) override {
+        Geometry g;
+        const Color colours[] = {{1, 0.2f, 0.1f, _alpha}, {0.1f, 0.3f, 1, 0.5f}, {0.9f, 0.9f, 0.2f, _alpha},
+                                 {0.2f, 1, 0.4f, _alpha}, {1, 1, 1, 0.3f}};
+        for (int t = 0; t < 5; ++t) {
+            float x = 20 + 18.0f * static_cast<float>(t);
+            for (Vec2 p : {Vec2{x, 30}, Vec2{x + 60, 50}, Vec2{x + 10, 130}})
+                g.vertices.push_back({p, colours[t], {0, 0}});
+        }
+        for (int i = 0; i < 15; ++i) g.indices.push_back(i);
+        out.push_back(std::move(g));
+    }
+
+private:
+    float _alpha;
+};
+
+TEST_F(RendererTest, OpaqueTrianglesDrawnUnblendedKeepTheirOrderAmongTheOthers) {
+    // 254 keeps every triangle blended, which differs from opaque by at most one step of a channel.
+    auto& node = _root.CreateChild("Mesh");
+    auto& blended = node.AddComponent<Triangles>(254);
+    auto reference = Frame();
+    blended.enabled = false;
+    node.AddComponent<Triangles>(255);
+    EXPECT_LE(MaxDifference(reference, Frame()), 2);
+}
+
+// Tinted, fading rectangles of one picture, as particles are drawn.
+class Sparks final : public CustomDrawable {
+public:
+    Sparks(std::shared_ptr<Texture> texture, bool asQuads) : _texture(std::move(texture)), _asQuads(asQuads) {}
+    void Collect(std::vector<Geometry>& out, const DrawContext&) override {
+        Geometry g{_texture, {}, {}};
+        for (int i = 0; i < 6; ++i) {
+            float x = 10 + 22.0f * static_cast<float>(i), y = 20 + 9.0f * static_cast<float>(i), s = 12 + 4.0f * static_cast<float>(i);
+            Color c{1, 0.6f, 0.2f + 0.1f * static_cast<float>(i), 0.3f + 0.12f * static_cast<float>(i)};
+            int base = static_cast<int>(g.vertices.size());
+            g.vertices.push_back({{x, y + s}, c, {0, 1}});
+            g.vertices.push_back({{x + s, y + s}, c, {1, 1}});
+            g.vertices.push_back({{x + s, y}, c, {1, 0}});
+            g.vertices.push_back({{x, y}, c, {0, 0}});
+            // The same two triangles in another order are not taken for a rectangle.
+            for (int k : _asQuads ? std::vector<int>{0, 1, 2, 0, 2, 3} : std::vector<int>{0, 1, 2, 2, 3, 0})
+                g.indices.push_back(base + k);
+        }
+        out.push_back(std::move(g));
+    }
+
+private:
+    std::shared_ptr<Texture> _texture;
+    bool _asQuads;
+};
+
+TEST_F(RendererTest, ParticleRectanglesDrawnAsCopiesMatchTheirTriangles) {
+    ImageData plain{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 200)};  // one colour: sampling can't differ
+    auto texture = _renderer->CreateTexture(std::move(plain));
+    auto& node = _root.CreateChild("Sparks");
+    auto& triangles = node.AddComponent<Sparks>(texture, false);
+    auto reference = Frame();
+    triangles.enabled = false;
+    node.AddComponent<Sparks>(texture, true);
+    EXPECT_LE(MaxDifference(reference, Frame()), 2);
+}
+
+TEST_F(RendererTest, AnOpaqueColourFillsLikeABlendedOne) {
+    auto& canvas = _root.CreateChild("Canvas");
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<RectTransform>();
+    auto& panel = canvas.CreateChild("Panel");
+    auto& rt = panel.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
+    rt.sizeDelta = {90.5f, 70.25f};
+    auto& fill = panel.AddComponent<Image>();
+    fill.color = {0.9f, 0.3f, 0.2f, 254 / 255.0f};
+    auto blended = Frame();
+    fill.color.a = 1;
+    EXPECT_LE(MaxDifference(blended, Frame()), 2);
+    fill.color.a = 0.5f;  // and a see-through one still blends
+    EXPECT_GT(MaxDifference(blended, Frame()), 40);
 }
 
 TEST_F(RendererTest, AnInvisibleSpriteLeavesTheScreenAsItWas) {

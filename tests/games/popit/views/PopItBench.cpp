@@ -4,36 +4,16 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 #include "engine/core/Log.h"
-#include "engine/render/Renderer.h"
+#include "tests/common/OffscreenShots.h"
 #include "tests/games/popit/views/PopItViewsTestSupport.h"
 
 namespace td {
 namespace {
 
 using testing::PopItScreenRig;
-
-struct Offscreen {
-    Offscreen() {
-        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
-        SDL_Init(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 1280, 800, 0);
-        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        renderer = std::make_unique<Renderer>(sdl, TD_FONTS_DIR);
-    }
-    ~Offscreen() {
-        renderer.reset();
-        SDL_DestroyRenderer(sdl);
-        SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    std::unique_ptr<Renderer> renderer;
-};
 
 // A finger going to and fro along the board's middle row, turning the board over each pass so
 // there are always bubbles to pop and bubbles in the middle of their animation.
@@ -62,15 +42,15 @@ struct Slide {
 
 void SlideFrames(benchmark::State& state, const char* type, size_t from, size_t to, bool draw) {
     Log::SetStderrLevel(LogLevel::Error);
-    Offscreen screen;
+    testing::OffscreenScreen screen(testing::PopItScreenSize, "bench");
     PopItScreenRig rig;
     rig.Start(type);
     Slide slide(rig, from, to);
     for (auto _ : state) {
         slide.Step();
         if (draw) {
-            screen.renderer->Draw(rig.Root, rig.Size);
-            SDL_RenderPresent(screen.sdl);
+            screen.Draw(rig.Root);
+            SDL_RenderPresent(screen.Sdl());
         } else {
             std::vector<Geometry> out;
             rig.Screen.view->Render(ScreenRectOfNode(*rig.Screen.boardNode), out);

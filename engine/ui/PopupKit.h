@@ -1,0 +1,102 @@
+#pragma once
+// What every grown-up popup shares (the parental gate, the settings, the rate-app and parents'
+// popups, the offer): a dimmed screen with a soft card on it, a title in the current language, a
+// round close button, drawn art and press feedback. Sizes are canvas pixels on the 1280 × 800
+// reference; every touch target is at least 90 px.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Color.h"
+#include "engine/localization/Localization.h"
+#include "engine/localization/LocalizedText.h"
+#include "engine/scene/Ui.h"
+#include "engine/tween/Tweener.h"
+
+namespace td {
+
+namespace PopupArt {
+
+inline constexpr Color Dim{0.16f, 0.12f, 0.32f, 0.45f};
+inline constexpr Color Paper{1.0f, 0.98f, 0.94f, 1};
+inline constexpr Color Shade{0.16f, 0.1f, 0.3f, 0.28f};
+inline constexpr Color Ink{0.3f, 0.24f, 0.46f, 1};
+inline constexpr Color Soft{0.94f, 0.92f, 1.0f, 1};  // a well on the card
+inline constexpr Color CloseFace{0.95f, 0.45f, 0.45f, 1};
+inline constexpr float CloseSize = 100;
+inline constexpr float MinTouch = 90;
+
+// Alpha of a texel at a signed distance (texels, negative inside): a one-texel soft edge, so
+// shapes need no supersampling.
+float Coverage(float distance);
+// White, for tinting. Cached by size: drawn at the size it is shown, so corners stay round.
+std::shared_ptr<Sprite> RoundedRect(int width, int height, float radius);
+std::shared_ptr<Sprite> Disc(int diameter);
+// A white × with round ends.
+std::shared_ptr<Sprite> Cross();
+
+}  // namespace PopupArt
+
+// Shows a term in the current language, or the English text while the term has no translation.
+class LocalizedLabel final : public Component {
+public:
+    void Bind(const Localization* localization, std::string term, std::string english);
+    const std::string& Term() const { return _term; }
+
+private:
+    std::string _term;
+    std::optional<LocalizedText> _text;
+};
+
+// Every click of the button gives its face a short punch, so a press is seen before anything moves away.
+class PressPunch final : public Component {
+public:
+    static constexpr float Seconds = 0.25f;
+    void Bind(Button& button, Tweener& tweener, Node& face);
+
+private:
+    Subscription _click;
+    Tween _punch;
+};
+
+struct PopupFrameStyle {
+    Vec2 panelSize{760, 540};
+    std::string titleTerm;  // "": no title
+    std::string titleEnglish;
+    bool closeOnCorner = true;  // false: the popup brings its own way out
+    // The card's proportions; each popup family keeps its own.
+    float cornerRadius = 40;
+    float shadeDrop = 10;                         // how far the shade peeks out below the card
+    float titleInset = 2 * PopupArt::CloseSize;   // the title is this much narrower than the card
+    float titleY = 62;                            // the title's centre below the card's top
+    float titleFontSize = 46;
+    float closeInset = 24;                        // the close button's centre in from the corner
+};
+
+// The scene objects of a built frame; all live under root.
+struct PopupFrame {
+    Node* root = nullptr;   // stretched over the parent; the view the view manager shows
+    Node* panel = nullptr;  // the card; content goes below its title
+    Text* title = nullptr;  // or none
+    Node* close = nullptr;  // the round × on the card's top-right corner, a Button with a PressPunch; or none
+};
+
+// Builds a popup as the last child of parent (a stretched UI node). The dim layer takes every
+// press that misses the card, so nothing underneath reacts.
+PopupFrame BuildPopupFrame(Node& parent, std::string name, const PopupFrameStyle& style, Tweener& tweener,
+                           const Localization* localization);
+
+// The round × as the last child of panel, its centre inset from the top-right corner.
+Button& BuildPopupClose(Node& panel, float inset, Tweener& tweener);
+
+// A round button for a screen corner (the menu's rate, parents' corner and offer buttons): a paper
+// disc with a shade and an icon, inset by iconInset (36% of size when not given). Placed by the
+// top-left or top-right corner of parent.
+Button& BuildCornerButton(Node& parent, std::string name, float size, Vec2 anchor, Vec2 offset,
+                          std::shared_ptr<Sprite> icon, Color iconColor, Tweener& tweener,
+                          std::optional<float> iconInset = {});
+
+// A UI child boxed at a fixed size, placed by its centre relative to the parent's top centre.
+Node& PlaceChild(Node& parent, std::string name, Vec2 size, Vec2 topCentreOffset);
+
+}  // namespace td

@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "engagement/Analytics.h"
+
+namespace td::testing {
+
+// Analytics that go nowhere, for programs that build views but check no events.
+class NoAnalytics final : public IAnalyticsService {
+public:
+    using IAnalyticsService::TrackEvent;
+    void TrackEvent(const std::string&) override {}
+    void TrackEvent(const std::string&, const AnalyticsParameters*) override {}
+    void SetUserId(const std::string&) override {}
+};
+
+}  // namespace td::testing
