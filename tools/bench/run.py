@@ -153,21 +153,22 @@ def run_startup(binary, work, runs, build):
 
 def run_game(binary, name, plan, moment, work, build, repeat=1):
     """The plan's run, or with repeat > 1 the one of them least slowed by the rest of the machine."""
-    best = None
+    best, medians = None, []
     for i in range(repeat):
         result, frames = run_game_once(binary, name, plan, moment, work, build, i)
         if frames is None:
             return result, None
+        medians.append(round(result["frame_cpu_us"]["p50"], 1))
         if best is None or result["frame_cpu_us"]["p50"] < best[0]["frame_cpu_us"]["p50"]:
             best = (result, frames)
-        if repeat > 1:
-            best[0].setdefault("runs_p50_us", []).append(round(result["frame_cpu_us"]["p50"], 1))
+    if repeat > 1:
+        best[0]["runs_p50_us"] = medians
     return best
 
 
 def run_game_once(binary, name, plan, moment, work, build, index):
     report, frames = work / f"{name}-{index}.json", work / f"{name}-{index}.csv"
-    cmd = game_command(binary, plan, report, frames, work / f"{name}-data")
+    cmd = game_command(binary, plan, report, frames, work / f"{name}-{index}-data")
     started = time.monotonic()
     proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=1800)
     wall = time.monotonic() - started
