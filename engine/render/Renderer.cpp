@@ -40,8 +40,6 @@ constexpr std::int64_t kBudgetPixels = 24 * 1024 * 1024 / 4;
 // Frames in a row a picture must be asked for the same way before a copy is made of it.
 constexpr int kSteadyFrames = 3;
 constexpr int kSteadyFadeFrames = 12;
-// Copies made in one frame, in pixels: a new screen's copies spread over a few frames, not one.
-constexpr std::int64_t kBakePixelsPerFrame = 1280 * 800;
 }  // namespace
 
 SdlTexture::~SdlTexture() {
@@ -329,7 +327,6 @@ SDL_Texture* Renderer::Baked(const std::string& key, int w, int h, bool opaque, 
         frames = before == _steadyBefore.end() ? 1 : before->second + 1;
     }
     if (frames < steadyFrames) return nullptr;
-    if (_bakedThisFrame > 0 && _bakedThisFrame + std::int64_t{w} * h > kBakePixelsPerFrame) return nullptr;
     if (_scaledPixels + std::int64_t{w} * h > kBudgetPixels) EvictUnseen(std::int64_t{w} * h);
     if (_scaledPixels + std::int64_t{w} * h > kBudgetPixels) return nullptr;
     SDL_Texture* target =
@@ -345,7 +342,6 @@ SDL_Texture* Renderer::Baked(const std::string& key, int w, int h, bool opaque, 
     if (opaque) SDL_SetTextureUserData(target, &kOpaqueTag);
     _scaled[key] = {target, _frame};
     _scaledPixels += std::int64_t{w} * h;
-    _bakedThisFrame += std::int64_t{w} * h;
     return target;
 }
 
@@ -492,7 +488,6 @@ void Renderer::Draw(Node& root, Vec2 screenSize) {
     _screen = {0, 0, static_cast<int>(std::lround(screenSize.x)), static_cast<int>(std::lround(screenSize.y))};
     _steadyBefore.swap(_steady);
     _steady.clear();
-    _bakedThisFrame = 0;
     _stats = {};
     Camera* camera = FindCamera(root);
     Color background = camera ? camera->background : Color{0.95f, 0.95f, 0.9f, 1};

@@ -112,7 +112,6 @@ private:
     std::unordered_map<std::string, int> _steady, _steadyBefore;
     std::int64_t _scaledPixels = 0;
     std::uint64_t _lastEviction = 0;
-    std::int64_t _bakedThisFrame = 0;  // pixels of copies made in the frame being drawn
     SDL_Rect _screen{0, 0, 0, 0};  // of the frame being drawn
     bool _software = false;
     Uint32 _format = SDL_PIXELFORMAT_ARGB8888;
