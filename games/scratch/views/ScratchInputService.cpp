@@ -14,17 +14,20 @@ std::shared_ptr<ScratchInputPollingService::Ignored> ScratchInputPollingService:
     return ignored;
 }
 
-// An ignored pointer that has gone frees its id for a later press.
+// An ignored pointer lifted in this frame frees its id for a later press.
 void ScratchInputPollingService::Forget(Ignored& ignored) const {
     const auto& touches = _router.Touches();
     std::erase_if(ignored, [&](int id) {
-        return std::none_of(touches.begin(), touches.end(), [id](const Touch& t) { return t.id == id; });
+        return std::none_of(touches.begin(), touches.end(), [id](const Touch& t) {
+            return t.id == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+        });
     });
 }
 
 std::optional<Touch> ScratchInputPollingService::Poll(Ignored& ignored) const {
+    auto followed = Followed(ignored);
     Forget(ignored);
-    return Followed(ignored);
+    return followed;
 }
 
 bool ScratchInputPollingService::Eligible(const Touch& touch, const Ignored& ignored) const {
