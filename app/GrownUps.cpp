@@ -27,7 +27,12 @@ GrownUps::GrownUps(GrownUpsDeps deps)
       _tips(_configProvider.Value(ConfigKeys::TipPageUrl), _askGate, _openUrl),
       _remoteConfig(&_deps.http, _deps.host.Scheduler(), _deps.config.Get(AppConfig::RemoteConfigUrl)),
       _promo({_deps.preferences, _deps.host.Scheduler(), _configProvider.QuillobardUrl(),
-              [gate = &_deps.gate] { return gate->Show(true); }, _openUrl}),
+              [gate = &_deps.gate] { return gate->Show(true); },
+              // The offer only hands the address over; whether it opened is the opener's to log.
+              [open = _openUrl](const std::string& url) {
+                  open(url).Subscribe([](bool) {}).Detach();
+                  return true;
+              }}),
       _crossPromo(_promo.Model(), _remoteConfig, _deps.host.Scheduler(), _deps.host.Paused().AsObservable(),
                   _deps.host.IsDevelopmentBuild()) {
     _crossPromo.Initialize();

@@ -12,6 +12,9 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include "engine/platform/UrlOpener.h"
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -346,16 +349,20 @@ void EngineHost::Finish() {
 
 bool EngineHost::Screenshot(const std::string& path) { return _renderer->SaveScreenshot(path, _screenSize); }
 
-bool EngineHost::OpenUrl(const std::string& url) {
+Observable<bool> EngineHost::OpenUrl(const std::string& url) {
     if (url.rfind("https://", 0) != 0 || url.find_first_of(" \"'`\n\r\t") != std::string::npos) {
         Log::Warning("Engine: refused to open '{}': only plain https addresses are opened", url);
-        return false;
+        return Observable<bool>::Return(false);
     }
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    return OpenUrlWithDesktop(url, _scheduler);
+#else
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::Warning("Engine: can't open '{}': {}", url, SDL_GetError());
-        return false;
+        return Observable<bool>::Return(false);
     }
-    return true;
+    return Observable<bool>::Return(true);
+#endif
 }
 
 void EngineHost::ToggleFullscreen() {

@@ -53,8 +53,9 @@ public:
 
     void Quit() { _quitting = true; }
     bool IsQuitting() const { return _quitting; }
-    // Only https addresses, handed to the system; never through a shell.
-    bool OpenUrl(const std::string& url);
+    // Only https addresses, handed to the system; never through a shell. Yields once whether the
+    // page opened.
+    Observable<bool> OpenUrl(const std::string& url);
     bool Screenshot(const std::string& path);
     void ToggleFullscreen();
 
