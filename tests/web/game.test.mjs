@@ -86,8 +86,12 @@ test("a sound switch set by a parent is still off after the page is reloaded", a
   await game.page.evaluate(() => { window.tdSaves = 0; Module.onTdPersisted = () => { window.tdSaves++; }; });
   await game.tap(await game.find("/SettingsButton"));
   await game.answerGate();
-  await game.tap(await game.find("/Music"));
-  await game.page.waitForFunction(() => window.tdSaves > 0, null, { timeout: 10000 });
+  const savesBefore = await game.page.evaluate(() => window.tdSaves);
+  await game.tap(await game.settled("/Music"));
+  await game.find("/Music/Switch/Off", { tappable: false, timeout: 5000 });
+  // The copy to IndexedDB is asynchronous: one has finished since, and any queued one has had time.
+  await game.page.waitForFunction((before) => window.tdSaves > before, savesBefore, { timeout: 10000 });
+  await game.page.waitForTimeout(500);
   const saved = () => game.page.evaluate(() => Module.FS.readFile("/data/preferences.txt", { encoding: "utf8" }));
   assert.match(await saved(), /^i settings\.musicEnabled 0$/m, "written when switched, not only at a teardown");
   await game.start(server.url);  // a reload: a page never has an orderly teardown

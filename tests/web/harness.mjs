@@ -178,7 +178,7 @@ export class Game {
     const result = op === "+" ? Number(a) + Number(b) : Number(a) - Number(b);
     const label = await this.find("/Label", { tappable: false, filter: (n) => /\/Answer\.\d+\//.test(n.path) && n.text === String(result) });
     const key = label.path.replace(/\/Face\/Card\/Label$/, "");
-    await this.tap(await this.find(key, { filter: (n) => n.path === key }));
+    await this.tap(await this.settled(key, { filter: (n) => n.path === key }));
   }
 
   count(pattern) {
