@@ -127,5 +127,26 @@ TEST_F(GameAppTest, TheBackKeyLeavesAFullScreenGameToItsMenuAndNeverQuits) {
     }
 }
 
+TEST_F(GameAppTest, ThreeTapsOnTheHomeButtonLeaveAGameWhileAThumbRestsOnTheGlass) {
+    RunningGame game(dataDir);
+    game.Tap(game.app->MenuKindButton(GameType::Shadows));
+    game.Tap(game.app->MenuSetButton(GameType::Shadows, "element_set_1"));
+    game.Run(3);
+    ASSERT_TRUE(game.app->Scope().gameModel.IsRunning().Value());
+    game.Host().InjectTouch(EngineHost::TouchKind::Down, {8, 300}, 0);
+    game.Run(0.2);
+    Node* home = game.app->GameExitButton(GameType::Shadows);
+    ASSERT_NE(home, nullptr);
+    const Vec2 at = ScreenRectOf(home->RequireComponent<RectTransform>(), *CanvasOf(*home)).Center();
+    for (int i = 0; i < 3; ++i) {  // quick taps, as a child makes them
+        game.Host().InjectTouch(EngineHost::TouchKind::Down, at, 1);
+        game.Run(0.05);
+        game.Host().InjectTouch(EngineHost::TouchKind::Up, at, 1);
+        game.Run(0.15);
+    }
+    EXPECT_FALSE(game.app->Scope().gameModel.IsRunning().Value());
+    game.Host().InjectTouch(EngineHost::TouchKind::Up, {8, 300}, 0);
+}
+
 }  // namespace
 }  // namespace td

@@ -77,6 +77,22 @@ test("Shadows: a thumb already resting on the glass blocks neither a drag nor th
   await game.dragBeside(thumb, [from, { x: from.x, y: to.y }, to]);
   await game.waitForLog(/^\[info\] Correct$/, 1, 10000);
   assert.equal(game.count(/^\[info\] Incorrect$/), 0);
+  // Three taps on the home button by another finger, the thumb still down, leave the game. The
+  // taps are counted in fixed windows, so a burst that straddles two is tried again.
+  const home = game.centre(await game.settled("/ExitControls/StopButton"));
+  const rest = { ...thumb, id: 0 };
+  await game.touch("touchStart", [rest]);
+  for (let burst = 0; burst < 4 && !game.count(/Stopping game handler/); ++burst) {
+    for (let i = 0; i < 3; ++i) {
+      await game.touch("touchStart", [rest, { ...home, id: 1 }]);
+      await game.page.waitForTimeout(40);
+      await game.touch("touchEnd", [{ ...home, id: 1 }]);  // the points named are the ones that lift
+      await game.page.waitForTimeout(80);
+    }
+    await game.page.waitForTimeout(1600);
+  }
+  await game.waitForLog(/Stopping game handler/, 1, 5000);
+  await game.touch("touchEnd", [rest]);
   noErrors(game);
   await game.page.context().close();
 });

@@ -166,9 +166,10 @@ export class Game {
         await this.page.waitForTimeout(16);
       }
     }
-    await this.touch("touchEnd", [thumb]);
+    // touchEnd names the points that lift: the dragging finger first, then the thumb.
+    await this.touch("touchEnd", [{ ...points[points.length - 1], id: 1 }]);
     await this.page.waitForTimeout(80);
-    await this.touch("touchEnd", []);
+    await this.touch("touchEnd", [thumb]);
   }
 
   // The parental gate answered as a parent would: its sum read off the screen, the right key tapped.
