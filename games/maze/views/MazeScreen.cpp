@@ -91,9 +91,14 @@ public:
     void Init(FrameScheduler& scheduler, const InputRouter& input, Camera& camera, const MazeLevelLoader& loader,
               const Node& control) {
         _frames = scheduler.OnFrame([&input, &camera, &loader, &control](double) {
-            const auto* maze = loader.CurrentMaze();
+            auto* maze = loader.CurrentMaze();
             camera.orthographicSize = maze ? FitSize(maze->level.bounds, input.ScreenSize(), ControlCorner(control))
                                            : MazeScreen::CameraSize;
+            // The level's backdrop is made for the usual view; it grows with the zoom to fill the screen.
+            if (Node* backdrop = maze ? maze->GetNode().FindChild("Background") : nullptr) {
+                const float k = camera.orthographicSize / MazeScreen::CameraSize;
+                backdrop->SetLocalScale({k, k});
+            }
         });
     }
 
