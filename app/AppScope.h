@@ -18,7 +18,7 @@
 #include "games/puzzle/DragAndDropModels.h"
 #include "games/puzzle/PuzzleGameRoundModel.h"
 #include "games/scratch/ScratchRoundModel.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 
 namespace td {
 

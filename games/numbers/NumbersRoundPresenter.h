@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/SpeechService.h"
+#include "core/ISpeechService.h"
 #include "content/GameElementProviders.h"
 #include "engine/core/Math.h"
 #include "engine/core/Observable.h"

@@ -27,7 +27,7 @@
 #include "engine/ui/ViewManager.h"
 #include "games/memory/MemoryGame.h"
 #include "games/memory/MemoryMenu.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 #include "navigation/menu/CanvasSwitcher.h"
 #include "navigation/menu/MenuModel.h"
 #include "navigation/menu/MenuPresenter.h"

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/SpeechService.h"
+#include "core/ISpeechService.h"
 #include "content/AssetLoader.h"
 #include "content/GameElementProviders.h"
 #include "engine/core/Random.h"

@@ -35,7 +35,7 @@
 #include "games/puzzle/views/RoundPresenter.h"
 #include "games/puzzle/views/StarBurst.h"
 #include "games/puzzle/views/WinDemonstrator.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 
 namespace td {
 

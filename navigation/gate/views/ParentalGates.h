@@ -15,7 +15,7 @@
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 #include "navigation/gate/ParentalGatesModel.h"
 
 namespace td {

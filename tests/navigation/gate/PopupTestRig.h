@@ -6,7 +6,7 @@
 #include "engine/scene/Input.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 #include "tests/navigation/gate/GateTestSupport.h"
 
 namespace td::testing {
