@@ -19,8 +19,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/ISpeechService.h"
+#include "content/ElementSets.h"
 #include "content/GameElementProviders.h"
+#include "core/ISpeechService.h"
 #include "engine/core/Math.h"
 #include "engine/core/Observable.h"
 #include "engine/core/Random.h"
@@ -72,7 +73,7 @@ public:
     };
 
     // The animal sets boxes draw from; digits and shapes never appear.
-    static constexpr std::string_view AnimalSetIds[] = {"element_set_1", "element_set_2", "element_set_3"};
+    static constexpr std::string_view AnimalSetIds[] = {ElementSets::Farm, ElementSets::Africa, ElementSets::Dinosaurs};
     static constexpr float FallHeight = 17.0f;
     static constexpr double ComplimentDelaySecs = 0.2;
     static constexpr double CompletedDemoSecs = 1.0;

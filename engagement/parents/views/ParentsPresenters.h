@@ -9,10 +9,10 @@
 #include "engagement/parents/ForMomsMessages.h"
 #include "engagement/parents/TipPurchase.h"
 #include "engagement/rateapp/AppReviewService.h"
-#include "engine/ui/PopupKit.h"
 #include "engine/localization/Localization.h"
-#include "engine/ui/ViewManager.h"
 #include "engine/ui/BackButtonService.h"
+#include "engine/ui/PopupKit.h"
+#include "engine/ui/ViewManager.h"
 
 namespace td {
 
