@@ -22,11 +22,11 @@
 #include "content/ElementSets.h"
 #include "content/GameElementProviders.h"
 #include "core/ISpeechService.h"
+#include "core/RoundStateMachine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Observable.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/StateMachine.h"
 #include "games/numbers/Keyboard.h"
 #include "games/numbers/NumbersGame.h"
 #include "games/numbers/Parachute.h"
@@ -100,7 +100,7 @@ public:
     NumbersRoundPresenter& operator=(const NumbersRoundPresenter&) = delete;
     ~NumbersRoundPresenter();
 
-    State CurrentState() const { return _sm.State(); }
+    State CurrentState() const { return _round.Table().State(); }
     // The boxes of the current spawn, in the order they were put on shelves.
     const std::vector<ParachutePtr>& SpawnedItems() const { return _spawnedItems; }
     // The shelf index of each spawned box, in the same order.
@@ -114,7 +114,7 @@ public:
     void ClearBoard();
 
 private:
-    using Machine = StateMachine<State, Trigger>;
+    using Machine = RoundStateMachine<State, Trigger>::Machine;
     // One spawn's one-shot counters; a fresh one per spawn, so stray boxes of an old one count nowhere.
     struct SpawnCounters {
         size_t LandingsLeft = 0;
@@ -149,7 +149,8 @@ private:
     Subscription _answer;
     Subscriptions _demo;  // count, compliment and the 1 s demo timer of the last completion
     Subscriptions _life;  // catalog and Run
-    Machine _sm{State::Offline};
+    RoundStateMachine<State, Trigger> _round{State::Offline};
+    Machine& _sm = _round.Table();  // the table, for the round's own actions
 };
 
 std::string_view ToString(NumbersRoundPresenter::State state);
