@@ -37,7 +37,7 @@
 #include "games/memory/views/MemoryScreen.h"
 #include "games/puzzle/views/PuzzleScreen.h"
 #include "games/scratch/views/ScratchScreen.h"
-#include "navigation/BackKeyLeaves.h"
+#include "engine/ui/BackKeyLeaves.h"
 #include "navigation/menu/MainMenu.h"
 
 namespace td {

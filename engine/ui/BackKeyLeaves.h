@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "engine/core/ObservableValue.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 
 namespace td {
 

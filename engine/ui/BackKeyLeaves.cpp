@@ -1,4 +1,4 @@
-#include "navigation/BackKeyLeaves.h"
+#include "engine/ui/BackKeyLeaves.h"
 
 namespace td {
 
