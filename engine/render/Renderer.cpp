@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 
@@ -483,39 +485,159 @@ void Renderer::DrawGeometry(const Geometry& geometry) {
     _stats.triangles += static_cast<int>(geometry.indices.empty() ? vertices.size() / 3 : geometry.indices.size() / 3);
 }
 
+namespace {
+// 64-bit FNV-style mixing, a word at a time: the frame's fingerprint costs far less than drawing it.
+class Fingerprint {
+public:
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (; size >= 8; p += 8, size -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            Mix(word);
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, p, size);
+        Mix(tail ^ (std::uint64_t{size} << 56));
+    }
+    template <class T>
+    void Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&value, sizeof value);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+    void Add(const std::shared_ptr<Texture>& texture) {
+        Add(texture ? texture->Serial() : 0);
+        Add(texture ? texture->ContentVersion() : 0);
+    }
+    std::uint64_t Value() const { return _hash; }
+
+private:
+    void Mix(std::uint64_t word) {
+        _hash ^= word;
+        _hash *= 0x100000001b3ULL;
+        _hash ^= _hash >> 29;
+    }
+    std::uint64_t _hash = 0xcbf29ce484222325ULL;
+};
+
+void AddSprite(Fingerprint& f, const std::shared_ptr<Sprite>& sprite) {
+    f.Add(sprite.get());
+    if (!sprite) return;
+    f.Add(sprite->texture);
+    f.Add(sprite->rect);
+}
+}  // namespace
+
+std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
+    Fingerprint f;
+    f.Add(screenSize);
+    _camera = FindCamera(root);
+    f.Add(_camera ? _camera->background : Color{});
+    _items = BuildDrawList(root, screenSize);
+    _custom.resize(_items.size());
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const auto& item = _items[i];
+        f.Add(item.kind);
+        switch (item.kind) {
+            case DrawItem::Kind::Sprite: {
+                const auto& sprite = *static_cast<const SpriteRenderer*>(item.component);
+                AddSprite(f, sprite.sprite);
+                f.Add(sprite.color);
+                f.Add(sprite.flipX);
+                if (_camera)
+                    for (Vec2 corner : sprite.WorldCorners()) f.Add(_camera->WorldToScreen(corner, screenSize));
+                break;
+            }
+            case DrawItem::Kind::Image: {
+                const auto& image = *static_cast<const Image*>(item.component);
+                AddSprite(f, image.sprite);
+                f.Add(image.color);
+                f.Add(image.preserveAspect);
+                f.Add(image.uvRect.value_or(Rect{-1, -1, -1, -1}));
+                f.Add(item.screenRect);
+                f.Add(item.alpha);
+                break;
+            }
+            case DrawItem::Kind::Text: {
+                const auto& text = *static_cast<const Text*>(item.component);
+                f.Add(text.text);
+                f.Add(text.fontSize);
+                f.Add(text.color);
+                f.Add(text.align);
+                f.Add(text.bold);
+                f.Add(text.outline);
+                f.Add(text.outlineColor);
+                f.Add(item.screenRect);
+                f.Add(item.alpha);
+                f.Add(item.canvas ? item.canvas->scaleFactor : 1.0f);
+                break;
+            }
+            case DrawItem::Kind::Custom: {
+                auto& geometries = _custom[i];
+                geometries.clear();
+                DrawContext context{screenSize, _camera, item.screenRect, item.alpha};
+                static_cast<CustomDrawable*>(item.component)->Collect(geometries, context);
+                for (const auto& g : geometries) {
+                    f.Add(g.texture);
+                    f.Add(g.vertices.size());
+                    f.Bytes(g.vertices.data(), g.vertices.size() * sizeof(Vertex));
+                    f.Bytes(g.indices.data(), g.indices.size() * sizeof(int));
+                }
+                break;
+            }
+        }
+    }
+    return f.Value();
+}
+
 void Renderer::Draw(Node& root, Vec2 screenSize) {
+    _shown = Prepare(root, screenSize);
+    Paint(screenSize);
+}
+
+bool Renderer::DrawIfChanged(Node& root, Vec2 screenSize) {
+    auto fingerprint = Prepare(root, screenSize);
+    if (_shown == fingerprint) return false;
+    _shown = fingerprint;
+    Paint(screenSize);
+    return true;
+}
+
+void Renderer::Paint(Vec2 screenSize) {
     ++_frame;
     _screen = {0, 0, static_cast<int>(std::lround(screenSize.x)), static_cast<int>(std::lround(screenSize.y))};
     _steadyBefore.swap(_steady);
     _steady.clear();
     _stats = {};
-    Camera* camera = FindCamera(root);
-    Color background = camera ? camera->background : Color{0.95f, 0.95f, 0.9f, 1};
+    Color background = _camera ? _camera->background : Color{0.95f, 0.95f, 0.9f, 1};
     SDL_Color bg = ToSdl(background);
     SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(_renderer);
 
-    auto items = BuildDrawList(root, screenSize);
-    _stats.drawItems = static_cast<int>(items.size());
-    for (auto& item : items) {
+    _stats.drawItems = static_cast<int>(_items.size());
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const auto& item = _items[i];
         switch (item.kind) {
             case DrawItem::Kind::Sprite:
-                if (camera) DrawSprite(*static_cast<SpriteRenderer*>(item.component), *camera, screenSize);
+                if (_camera) DrawSprite(*static_cast<SpriteRenderer*>(item.component), *_camera, screenSize);
                 break;
             case DrawItem::Kind::Image: DrawImage(*static_cast<Image*>(item.component), item.screenRect, item.alpha); break;
             case DrawItem::Kind::Text:
                 DrawText(*static_cast<Text*>(item.component), item.screenRect, item.alpha,
                          item.canvas ? item.canvas->scaleFactor : 1);
                 break;
-            case DrawItem::Kind::Custom: {
-                _custom.clear();
-                DrawContext context{screenSize, camera, item.screenRect, item.alpha};
-                static_cast<CustomDrawable*>(item.component)->Collect(_custom, context);
-                for (auto& g : _custom) DrawGeometry(g);
+            case DrawItem::Kind::Custom:
+                for (auto& g : _custom[i]) DrawGeometry(g);
                 break;
-            }
         }
     }
+    // The items point into the scene, which may change before the next frame.
+    _items.clear();
+    _camera = nullptr;
     SweepCaches();
 }
 
