@@ -26,6 +26,7 @@ constexpr SDL_TouchID kScriptTouch = 4242;  // synthetic touches of the script a
 constexpr double kTapSeconds = 0.05;
 // A still screen wakes at least this often: below the frame step's clamp, so game time keeps pace.
 constexpr double kIdleWakeSeconds = 0.08;
+constexpr std::uint64_t kAlwaysDrawnFrames = 30;
 
 double MicrosSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count();
@@ -201,6 +202,8 @@ void EngineHost::PollEvents() {
             case SDL_APP_WILLENTERBACKGROUND: _paused.Set(true); break;
             case SDL_APP_DIDENTERFOREGROUND: _paused.Set(false); break;
             case SDL_WINDOWEVENT:
+                // Shown, exposed, moved or resized: what was presented may be gone; draw it again.
+                _renderer->Invalidate();
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) _paused.Set(true);
                 else if (e.window.event == SDL_WINDOWEVENT_RESTORED) _paused.Set(false);
 #ifdef __EMSCRIPTEN__
@@ -208,7 +211,6 @@ void EngineHost::PollEvents() {
                 else if (e.window.event == SDL_WINDOWEVENT_HIDDEN) _paused.Set(true);
                 else if (e.window.event == SDL_WINDOWEVENT_SHOWN) _paused.Set(false);
 #endif
-                else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _renderer->Invalidate();
                 else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w = 0, h = 0;
                     SDL_GetRendererOutputSize(_sdlRenderer, &w, &h);
@@ -286,7 +288,8 @@ bool EngineHost::Frame() {
     // A soak only steps the game and lays out the screen (taps are aimed by it); it draws when a
     // screenshot asks for it. A frame identical to the one on screen is neither drawn nor presented.
     bool drawn = true;
-    if (shotDue) _renderer->Draw(_root, _screenSize);
+    // The first frames are always drawn: one presented before the window was mapped is lost.
+    if (shotDue || _report.Frames() < kAlwaysDrawnFrames) _renderer->Draw(_root, _screenSize);
     else if (!_options.noRender) drawn = _renderer->DrawIfChanged(_root, _screenSize);
     else BuildDrawList(_root, _screenSize);
     if (shotDue) {

@@ -1,6 +1,6 @@
 // Starts a program on an X display and tells when its window is mapped and when it first shows a
 // picture: the window's pixels, sampled on a grid every 2 ms, are no longer all one colour. Prints
-// one JSON line and leaves the program running (its pid is in the line) for further measurement.
+// one JSON line (with the CPU time the program spent up to its first picture) and leaves the program running (its pid is in the line) for further measurement.
 //   firstframe TIMEOUT_SECONDS PROGRAM [ARGS...]
 // Needs a display whose root window is one colour behind the program's (Xvfb -br).
 #define _POSIX_C_SOURCE 200809L
@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -54,6 +55,21 @@ static int ShowsAPicture(Display* display, Window root, const XWindowAttributes*
     return differing >= 16;
 }
 
+// User and system CPU of the process so far, in ms: unlike the wall time, not swayed by a busy machine.
+static double CpuMs(pid_t pid) {
+    char path[64], text[1024];
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    FILE* f = fopen(path, "r");
+    if (!f) return -1;
+    size_t n = fread(text, 1, sizeof text - 1, f);
+    fclose(f);
+    text[n] = 0;
+    char* after = strrchr(text, ')');
+    unsigned long user = 0, system = 0;
+    if (!after || sscanf(after + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2) return -1;
+    return (double)(user + system) * 1e3 / (double)sysconf(_SC_CLK_TCK);
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: firstframe TIMEOUT_SECONDS PROGRAM [ARGS...]\n");
@@ -74,19 +90,21 @@ int main(int argc, char** argv) {
         execvp(argv[2], argv + 2);
         _exit(127);
     }
-    double mapped = -1, shown = -1;
+    double mapped = -1, shown = -1, cpu = -1;
     while (NowMs() - start < timeout) {
         XWindowAttributes a = {0};
         if (Largest(display, root, &a)) {
             if (mapped < 0) mapped = NowMs() - start;
             if (ShowsAPicture(display, root, &a)) {
                 shown = NowMs() - start;
+                cpu = CpuMs(pid);
                 break;
             }
         }
         nanosleep(&(struct timespec){0, 2000000}, NULL);
     }
-    printf("{\"pid\": %d, \"mapped_ms\": %.1f, \"first_frame_ms\": %.1f}\n", (int)pid, mapped, shown);
+    printf("{\"pid\": %d, \"mapped_ms\": %.1f, \"first_frame_ms\": %.1f, \"cpu_ms_to_first_frame\": %.1f}\n", (int)pid,
+           mapped, shown, cpu);
     XCloseDisplay(display);
     return shown < 0;
 }

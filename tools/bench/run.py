@@ -352,7 +352,7 @@ def run_xvfb(binary, work, runs, peers):
     for name, results in runs_of.items():
         good = [r for r in results if "failed" not in r]
         summary[name] = {"runs": results}
-        for key in ("mapped_ms", "first_frame_ms", "idle_cpu_pct"):
+        for key in ("mapped_ms", "first_frame_ms", "cpu_ms_to_first_frame", "idle_cpu_pct"):
             values = [r[key] for r in good if key in r]
             if values:
                 summary[name][key] = statistics.median(values)
@@ -486,6 +486,10 @@ def main():
                         "window's pixels (sampled on an 8 px grid every 2 ms) stop being one colour")
                 figures.append(figure("xvfb: first non-blank frame from exec", ours.get("first_frame_ms"), "ms",
                                       STARTUP_GOAL_MS, note=note, command=xvfb["command"]))
+                figures.append(figure("xvfb: process CPU up to the first non-blank frame", ours.get("cpu_ms_to_first_frame"),
+                                      "ms", STARTUP_GOAL_MS, note="all threads' CPU time from exec to the first "
+                                      "picture: the start-up's cost without the time other programs took",
+                                      command=xvfb["command"]))
                 figures.append(figure("xvfb: idle CPU on the still menu", ours.get("idle_cpu_pct"), "% of a core",
                                       IDLE_GOAL_PCT, note=f"process CPU over {XVFB_IDLE_S:g} s, from "
                                       f"{XVFB_SETTLE_S:g} s after the first frame", command=xvfb["command"]))
