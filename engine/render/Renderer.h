@@ -99,6 +99,7 @@ private:
     // The frame's items with the custom items' triangles collected, and its fingerprint.
     std::uint64_t Prepare(Node& root, Vec2 screenSize);
     void Paint(Vec2 screenSize);
+    bool CoversScreen(const DrawItem& item);
     void SweepCaches();
     // Frees copies not drawn this frame or the last until `pixels` more fit the budget.
     void EvictUnseen(std::int64_t pixels);
@@ -109,7 +110,7 @@ private:
     // steadyFrames frames running and the budget allows; nullptr until then.
     SDL_Texture* Baked(const std::string& key, int w, int h, bool opaque, int steadyFrames,
                        const std::function<void()>& paint);
-    static std::string CacheKeyOf(const Texture& texture);
+    std::string_view CacheKeyOf(const Texture& texture);
 
     SDL_Renderer* _renderer;
     std::string _fontFolder;
@@ -134,6 +135,7 @@ private:
     std::vector<std::vector<Geometry>> _custom;
     std::optional<std::uint64_t> _shown;  // fingerprint of what the screen shows
     bool _ttfReady = false;
+    std::string _textureKey, _copyKey, _textKey;  // reused for every draw's lookups
 };
 
 }  // namespace td

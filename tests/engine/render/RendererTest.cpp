@@ -64,6 +64,21 @@ protected:
         return sprite;
     }
 
+    // A canvas (made once) with a plain panel on it.
+    Image& AddPanel(Vec2 anchorMin, Vec2 anchorMax, Vec2 size) {
+        if (!_canvas) {
+            _canvas = &_root.CreateChild("Canvas");
+            _canvas->AddComponent<Canvas>();
+            _canvas->AddComponent<RectTransform>();
+        }
+        auto& panel = _canvas->CreateChild("Panel");
+        auto& rt = panel.AddComponent<RectTransform>();
+        rt.anchorMin = anchorMin;
+        rt.anchorMax = anchorMax;
+        rt.sizeDelta = size;
+        return panel.AddComponent<Image>();
+    }
+
     std::vector<std::uint8_t> Frame() {
         _renderer->Draw(_root, {kSize, kSize});
         std::vector<std::uint8_t> pixels(kSize * kSize * 4);
@@ -79,6 +94,7 @@ protected:
     }
 
     Node _root{"Scene"};
+    Node* _canvas = nullptr;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdl = nullptr;
     std::unique_ptr<Renderer> _renderer;
@@ -209,14 +225,7 @@ TEST_F(RendererTest, ParticleRectanglesDrawnAsCopiesMatchTheirTriangles) {
 }
 
 TEST_F(RendererTest, AnOpaqueColourFillsLikeABlendedOne) {
-    auto& canvas = _root.CreateChild("Canvas");
-    canvas.AddComponent<Canvas>();
-    canvas.AddComponent<RectTransform>();
-    auto& panel = canvas.CreateChild("Panel");
-    auto& rt = panel.AddComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
-    rt.sizeDelta = {90.5f, 70.25f};
-    auto& fill = panel.AddComponent<Image>();
+    auto& fill = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, {90.5f, 70.25f});
     fill.color = {0.9f, 0.3f, 0.2f, 254 / 255.0f};
     auto blended = Frame();
     fill.color.a = 1;
@@ -243,6 +252,21 @@ public:
         out.push_back(std::move(g));
     }
 };
+
+TEST_F(RendererTest, OnlyAnOpaquePictureFillingTheScreenStandsInForTheClear) {
+    auto& image = AddPanel({0, 0}, {1, 1}, {0, 0});
+    image.color = {1, 0, 0, 1};
+    auto red = Frame();
+    // A see-through fill next: what shows under it must be the cleared background, not the red.
+    image.color = {0, 0, 1, 0.5f};
+    auto half = Frame();
+    image.GetNode().SetActive(false);
+    auto background = Frame();
+    const size_t centre = (kSize / 2 * kSize + kSize / 2) * 4;
+    EXPECT_EQ(red[centre], 255);
+    EXPECT_NEAR(half[centre], background[centre] / 2, 2) << "the red left no trace";
+    EXPECT_NEAR(half[centre + 2], 128 + background[centre + 2] / 2, 2);
+}
 
 TEST_F(RendererTest, AStillFrameIsNotDrawnAgainAndEveryKindOfChangeIs) {
     auto& sprite = Add(Picture(false), {0.1f, 0.1f}, 0, {1, 1}, Color::White());
