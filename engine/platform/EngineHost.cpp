@@ -296,7 +296,12 @@ bool EngineHost::Frame() {
         Screenshot(fmt::format("{}/shot_{:04d}.png", _options.screenshotDir, ++_screenshotCount));
         _nextScreenshot += *_options.screenshotEvery;
     }
-    if (!_options.noRender && drawn) SDL_RenderPresent(_sdlRenderer);
+    if (!_options.noRender && drawn) {
+        SDL_RenderPresent(_sdlRenderer);
+#ifdef __EMSCRIPTEN__
+        if (_report.Frames() == 0) TellPageFirstFrame();
+#endif
+    }
     double threadMicros = threadStart < 0 ? -1 : RunReport::ThreadCpuMicros() - threadStart;
     _report.AddFrame(updateMicros, MicrosSince(start), _scheduler.Now(), threadMicros);
     CountFrameEnd(drawn && !_options.noRender);

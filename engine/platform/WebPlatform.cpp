@@ -21,6 +21,10 @@ EM_JS(void, td_js_leave_page, (), {
     else history.back();
 });
 
+EM_JS(void, td_js_first_frame, (), {
+    if (Module["tdFirstFrame"]) Module["tdFirstFrame"]();
+});
+
 bool Tappable(const Node& node) {
     if (!GroupInteractable(node) || GroupAlpha(node) < 0.99f) return false;
     if (auto* button = node.GetComponent<Button>()) return button->Interactable();
@@ -49,6 +53,8 @@ void Describe(Node& node, const std::string& parentPath, nlohmann::json& out) {
 }  // namespace
 
 void AttachWebHost(EngineHost* host) { gHost = host; }
+
+void TellPageFirstFrame() { td_js_first_frame(); }
 
 void LeaveWebPage() {
     Log::Info("Web: the game asked to quit; the page goes back");

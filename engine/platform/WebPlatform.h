@@ -12,6 +12,9 @@ class Node;
 // The host the page talks to; null detaches it.
 void AttachWebHost(EngineHost* host);
 
+// The first frame is on the canvas: the page takes its loading screen away.
+void TellPageFirstFrame();
+
 // Asks the page to go back in the browser's history; the game stays on its menu if it cannot.
 void LeaveWebPage();
 
