@@ -141,9 +141,13 @@ int main(int argc, char** argv) {
             player = std::make_unique<td::AutoplaySequence>(*plan, app, host, stats);
         }
 #ifndef __EMSCRIPTEN__
-        // Once the menu is up, the pictures go to disk and the copies read leave memory.
-        td::Subscription saveArt;
-        if (artCache) saveArt = host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
+        // Once the menu is up, the pictures go to disk and the copies read leave memory; later
+        // screens' pictures follow each minute (a no-op when none was new), so none piles up.
+        td::Subscriptions saveArt;
+        if (artCache) {
+            saveArt += host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
+            saveArt += host.Scheduler().SchedulePeriodic(60.0, [&artCache] { artCache->Save(); });
+        }
 #endif
         td::Vec2 laidOut = host.ScreenSize();
         app.OnScreenSize(laidOut);

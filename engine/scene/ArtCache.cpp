@@ -72,8 +72,8 @@ void ArtCache::Keep(const std::string& key, const ImageData& image) {
 }
 
 bool ArtCache::Save() {
-    Log::Info("Art: {} pictures read from '{}', {} drawn", _hits, _path, _made.size());
     bool ok = true;
+    if (!_made.empty() || !_read.empty()) Log::Info("Art: {} pictures read from '{}', {} drawn", _hits, _path, _made.size());
     if (!_made.empty()) {
         std::string header = std::string(kMagic) + _version + "\n", out;
         if (!_written.empty()) {

@@ -28,6 +28,10 @@ UPDATE_GOAL_US = 500.0
 STARTUP_GOAL_MS = 250.0
 RSS_GOAL_KB = 120 * 1024
 IDLE_GOAL_PCT = 2.0  # of one core, on a still menu
+# Per game on the software renderer, in the frame thread's CPU time: (statistic, over what, goal us).
+GAME_FRAME_GOALS = {"popit": ("p50", "played", 1500.0), "maze": ("p99", "busiest", 8000.0)}
+OTHER_GAME_GOAL = ("p95", "busiest", 4000.0)
+RSS_FLAT_GOAL_MB = 5.0
 XVFB_DISPLAY = ":93"
 XVFB_SETTLE_S = 4.0  # after the first frame, before idle CPU is measured
 XVFB_IDLE_S = 10.0
@@ -202,6 +206,7 @@ def run_game_once(binary, name, plan, moment, work, build, index):
             continue
         a, b, inside = busiest_window(times[start:end], rows[key][start:end], WINDOW_SECONDS)
         result.setdefault("busiest", {})[key] = {"from_s": round(a, 2), "to_s": round(b, 2), **stats(inside)}
+        result.setdefault("played", {})[key] = stats(rows[key][start:end])
     return result, frames
 
 
@@ -527,6 +532,12 @@ def main():
                                       UPDATE_GOAL_US, note=f"game time {window['from_s']}-{window['to_s']} s; "
                                       f"whole run p95 {game['update_us']['p95']:.0f} us", command=game["command"]))
                 if "frame_thread_us" in busiest:
+                    stat, over, goal = GAME_FRAME_GOALS.get(name, OTHER_GAME_GOAL)
+                    sample = (busiest if over == "busiest" else game["played"])["frame_thread_us"]
+                    figures.append(figure(f"{name}: frame thread CPU {stat}, {over}", sample[stat], "us", goal,
+                                          note="the game's own goal on the software renderer at " + SIZE +
+                                          ("; busiest 2 s" if over == "busiest" else "; the whole game, start and "
+                                           "exit left out"), command=game["command"]))
                     window = busiest["frame_thread_us"]
                     figures.append(figure(f"{name}: frame thread CPU p95, busiest {WINDOW_SECONDS:g} s", window["p95"],
                                           "us", FRAME_GOAL_US, note="the frame thread's own CPU time: what a busy "
@@ -601,7 +612,14 @@ def main():
                 figures.append(figure("RSS growth over the second half (worst run)", growth / 1024, "MB",
                                       round(limit / 1024, 1), note=f"{tag}: the last 10 % of the run against its middle; "
                                       "flat means within max(4 MB, 5 %)"))
+                figures.append(figure("RSS growth over the second half, flat goal", growth / 1024, "MB", RSS_FLAT_GOAL_MB,
+                                      note=f"{tag}; meant for --long (30 minutes of 'all')"))
 
+    for name, goal, unit in (("browser: page load to the interactive menu, 127.0.0.1", 1000.0, "ms"),
+                             ("browser: page load, emulated 4G and 4x slower CPU", 4000.0, "ms"),
+                             ("browser: page CPU over 10 idle s", IDLE_GOAL_PCT, "% of a core")):
+        figures.append(figure(name, None, unit, goal, note="not measured by this bench: headless Chromium runs in "
+                              "scripts/web-test, which records load-to-menu but judges no goal"))
     result["machine"]["load_average_at_end"] = list(os.getloadavg())
     out.write_text(json.dumps(result, indent=2) + "\n")
     log(f"wrote {out}")
