@@ -24,8 +24,10 @@ namespace {
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr SDL_TouchID kScriptTouch = 4242;  // synthetic touches of the script and the autoplayer
 constexpr double kTapSeconds = 0.05;
-// A still screen wakes at least this often: below the frame step's clamp, so game time keeps pace.
-constexpr double kIdleWakeSeconds = 0.08;
+// A still screen wakes at least this often (timers wake it on time), so work that counts frames
+// still sees time pass; the step after a wait may be that long, a step while moving only 0.1 s.
+constexpr double kIdleWakeSeconds = 0.25;
+constexpr double kMovingStepLimit = 0.1;
 constexpr std::uint64_t kAlwaysDrawnFrames = 30;
 
 double MicrosSince(std::chrono::steady_clock::time_point t) {
@@ -268,7 +270,7 @@ bool EngineHost::Frame() {
     if (!_options.headless) {
         auto now = _frameStartCounter;
         dt = std::clamp(static_cast<double>(now - _lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency()),
-                        0.0, 0.1);
+                        0.0, _lastDrawn ? kMovingStepLimit : kIdleWakeSeconds + kMovingStepLimit);
         _lastCounter = now;
     }
     PlayScript();

@@ -367,6 +367,20 @@ def run_xvfb(binary, work, runs, peers):
     return summary, None
 
 
+def run_web(runs):
+    """The browser build's load and idle figures (tools/bench/web_bench.mjs), if it is built."""
+    if not (REPO / "build-web" / "dist" / "index.html").exists():
+        return None, "no browser build (scripts/web-build)"
+    if not (REPO / "tests" / "web" / "node_modules" / "playwright-core").exists():
+        return None, "no playwright-core (cd tests/web && npm ci)"
+    proc = subprocess.run(["node", str(HERE / "web_bench.mjs"), "--runs", str(runs)], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, timeout=1800)
+    try:
+        return json.loads(proc.stdout.strip().splitlines()[-1]), None
+    except (IndexError, ValueError):
+        return None, " / ".join(proc.stderr.strip().splitlines()[-3:]) or f"exit status {proc.returncode}"
+
+
 def plan_is_known(binary, plan, work):
     proc = subprocess.run([str(binary), "--headless", "--autoplay", plan, "--seconds", "0.02",
                            "--data-dir", str(work / "probe-data")],
@@ -442,7 +456,8 @@ def main():
     ap.add_argument("--startup-runs", type=int, default=9)
     ap.add_argument("--repeat", type=int, default=1,
                     help="runs of each game; the one least slowed by other programs counts (by its median frame)")
-    ap.add_argument("--only", help="comma-separated sections: benchmarks,startup,xvfb,games,rss")
+    ap.add_argument("--only", help="comma-separated sections: benchmarks,startup,xvfb,web,games,rss")
+    ap.add_argument("--web-runs", type=int, default=3, help="page loads of each browser profile")
     ap.add_argument("--peers", action="store_true", help="the xvfb section runs GCompris too, interleaved")
     ap.add_argument("--peer-runs", type=int, default=8, help="starts of each program in the xvfb section")
     args = ap.parse_args()
@@ -450,7 +465,7 @@ def main():
     binary = build / "app" / "tumbledew"
     if not binary.exists():
         sys.exit(f"bench: no game binary at {binary}")
-    only = set(args.only.split(",")) if args.only else {"benchmarks", "startup", "xvfb", "games", "rss"}
+    only = set(args.only.split(",")) if args.only else {"benchmarks", "startup", "xvfb", "web", "games", "rss"}
     out = args.out.resolve()
     out.parent.mkdir(parents=True, exist_ok=True)
     frames_dir = out.with_name(out.stem + "-frames")
@@ -510,6 +525,22 @@ def main():
                             figures.append(figure(f"xvfb: {label}", ours[key] / peer[key], "ratio", goal,
                                                   note="medians of interleaved starts in one run",
                                                   command=xvfb["command"]))
+        if "web" in only:
+            web, why = run_web(args.web_runs)
+            if web is None:
+                result["skipped"]["web"] = why
+            else:
+                result["web"] = web
+                command = f"node tools/bench/web_bench.mjs --runs {args.web_runs}"
+                for key, label, goal in (("phone", "phone, 127.0.0.1", 1000.0), ("tablet", "tablet, 127.0.0.1", 1000.0),
+                                         ("phone_4g_cpu4x", "phone, emulated 4G, 4x slower CPU", 4000.0),
+                                         ("tablet_4g_cpu4x", "tablet, emulated 4G, 4x slower CPU", 4000.0)):
+                    figures.append(figure(f"browser: page load to the interactive menu, {label}",
+                                          web["load_ms"][key]["median"], "ms", goal, note="headless Chromium, "
+                                          f"median of {args.web_runs}; 4G is 9 Mbit/s down, 60 ms", command=command))
+                figures.append(figure("browser: page main-thread CPU on the still menu", web["idle"]["cpu_pct"],
+                                      "% of a core", IDLE_GOAL_PCT, note="TaskDuration of the page's performance "
+                                      f"metrics over {web['idle']['seconds']} s", command=command))
 
         if "games" in only:
             for name, plan, moment in GAMES:
@@ -615,11 +646,6 @@ def main():
                 figures.append(figure("RSS growth over the second half, flat goal", growth / 1024, "MB", RSS_FLAT_GOAL_MB,
                                       note=f"{tag}; meant for --long (30 minutes of 'all')"))
 
-    for name, goal, unit in (("browser: page load to the interactive menu, 127.0.0.1", 1000.0, "ms"),
-                             ("browser: page load, emulated 4G and 4x slower CPU", 4000.0, "ms"),
-                             ("browser: page CPU over 10 idle s", IDLE_GOAL_PCT, "% of a core")):
-        figures.append(figure(name, None, unit, goal, note="not measured by this bench: headless Chromium runs in "
-                              "scripts/web-test, which records load-to-menu but judges no goal"))
     result["machine"]["load_average_at_end"] = list(os.getloadavg())
     out.write_text(json.dumps(result, indent=2) + "\n")
     log(f"wrote {out}")
