@@ -354,18 +354,12 @@ void EngineHost::WaitForNextFrame() {
 
 void EngineHost::Run() {
 #ifdef __EMSCRIPTEN__
-    // The browser calls at the display's rate; a still screen lets its calls pass until an event
-    // or due work arrives.
+    // Animation frames while something moves; on a still screen the page waits for an event or due work.
     emscripten_set_main_loop_arg(
         [](void* self) {
             auto* host = static_cast<EngineHost*>(self);
-            if (!host->LastFrameDrew()) {
-                SDL_PumpEvents();
-                double idle = static_cast<double>(SDL_GetPerformanceCounter() - host->_lastEndCounter) /
-                              static_cast<double>(SDL_GetPerformanceFrequency());
-                if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && idle < host->SecondsUntilNextFrame()) return;
-            }
             host->Frame();
+            SetWebIdleWait(host->SecondsUntilNextFrame());
         },
         this, 0, 1);
 #else

@@ -63,7 +63,6 @@ public:
     // waiting, else until the next timer, script step or screenshot (at most a short cap, so work
     // that counts frames still sees time pass).
     double SecondsUntilNextFrame();
-    bool LastFrameDrew() const { return _lastDrawn; }
     // Writes the report (if asked for) and closes the window.
     void Finish();
 

@@ -539,7 +539,7 @@ def main():
                                           web["load_ms"][key]["median"], "ms", goal, note="headless Chromium, "
                                           f"median of {args.web_runs}; 4G is 9 Mbit/s down, 60 ms", command=command))
                 figures.append(figure("browser: page main-thread CPU on the still menu", web["idle"]["cpu_pct"],
-                                      "% of a core", IDLE_GOAL_PCT, note="TaskDuration of the page's performance "
+                                      "% of a core", IDLE_GOAL_PCT, note="ThreadTime (CPU) of the page's performance "
                                       f"metrics over {web['idle']['seconds']} s", command=command))
 
         if "games" in only:

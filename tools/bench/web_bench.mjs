@@ -32,7 +32,7 @@ async function open(browser, url, device, slow) {
 
 async function taskSeconds(cdp) {
   const { metrics } = await cdp.send("Performance.getMetrics");
-  return metrics.find((m) => m.name === "TaskDuration").value;
+  return metrics.find((m) => m.name === "ThreadTime").value;
 }
 
 const server = await serve();
@@ -51,14 +51,14 @@ try {
       out.load_ms[key] = { median: median(times), runs: times };
     }
   }
-  // A still menu: the page's main-thread task time over the span, as % of one core.
+  // A still menu: the page's main-thread CPU time over the span, as % of one core.
   const { context, page, cdp } = await open(browser, server.url, devices.tablet, false);
   await cdp.send("Performance.enable");
-  await page.waitForTimeout(3000);  // settle: the menu's first animations end
+  await page.waitForTimeout(5000);  // settle: the menu's first animations and the offline copy end
   const before = await taskSeconds(cdp);
   await page.waitForTimeout(IDLE_SECONDS * 1000);
   const spent = (await taskSeconds(cdp)) - before;
-  out.idle = { seconds: IDLE_SECONDS, task_seconds: spent, cpu_pct: (100 * spent) / IDLE_SECONDS };
+  out.idle = { seconds: IDLE_SECONDS, cpu_seconds: spent, cpu_pct: (100 * spent) / IDLE_SECONDS };
   await context.close();
 } finally {
   await browser.close();
