@@ -291,7 +291,7 @@ bool EngineHost::Frame() {
     // screenshot asks for it. A frame identical to the one on screen is neither drawn nor presented.
     bool drawn = true;
     // The first frames are always drawn: one presented before the window was mapped is lost.
-    if (shotDue || _report.Frames() < kAlwaysDrawnFrames) _renderer->Draw(_root, _screenSize);
+    if (shotDue || (!_options.noRender && _report.Frames() < kAlwaysDrawnFrames)) _renderer->Draw(_root, _screenSize);
     else if (!_options.noRender) drawn = _renderer->DrawIfChanged(_root, _screenSize);
     else BuildDrawList(_root, _screenSize);
     if (shotDue) {
