@@ -43,10 +43,15 @@ AppAudio::AppAudio(EngineHost& host, IPreferences& preferences, const std::strin
     _frames = _scheduler.OnFrame([this](double dt) {
         _backend->Update(dt);
         _mixer.Update();
+        // A sound that will end (speech, an effect) keeps frames coming on a still screen, so its
+        // end is heard of at once and what follows it (the next words, the next round) starts on time.
+        std::size_t loops = (_menuTheme.IsPlaying() ? 1 : 0) + (_gameTheme.IsPlaying() ? 1 : 0);
+        if (_mixer.VoiceCount() > loops) _awake = _scheduler.Post([] {});
     });
 }
 
 AppAudio::~AppAudio() {
+    _awake = {};
     _frames = {};
     _element.reset();
     _zones.clear();

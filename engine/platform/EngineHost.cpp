@@ -345,8 +345,8 @@ void EngineHost::WaitForNextFrame() {
         SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(wait * 1000)));
         return;
     }
-    if (!_lastDrawn) return;
-    // Never faster than the display: vsync that doesn't block (a virtual display) falls back to a timer.
+    // Never faster than the display, drawn or not: vsync that doesn't block (a virtual display, or
+    // nothing presented) falls back to a timer.
     double spent = static_cast<double>(SDL_GetPerformanceCounter() - _frameStartCounter) /
                    static_cast<double>(SDL_GetPerformanceFrequency());
     if (spent + 0.001 < _displayPeriod) SDL_Delay(static_cast<Uint32>((_displayPeriod - spent) * 1000));
