@@ -309,7 +309,9 @@ void Autoplayer::PlayGrownUps(double now) {
             if (!number || (*number == result) == wrong) continue;
             if (auto r = TappableRect(&answer->GetNode())) {
                 _gateMistakeMade = _gateMistakeMade || wrong;
-                Tap(r->Center());
+                // The right answer counts only when held; a wrong one at the touch.
+                if (wrong) Tap(r->Center());
+                else Path({r->Center()}, ParentalGatesModel::HoldSeconds + 0.25);
                 _quietUntil = now + 0.8;
             }
             return;
