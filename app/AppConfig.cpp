@@ -2,9 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
 namespace td {
@@ -38,11 +37,14 @@ AppConfig AppConfig::Parse(std::string_view json, std::string_view origin) {
 }
 
 AppConfig AppConfig::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    // Written by a grown-up, not by us: a link to it is fine, a FIFO or a huge file is not.
+    FileRead read = ReadRegularFile(file.string(), MaxConfigBytes, Links::Follow);
+    if (read.status == ReadStatus::Missing) return {};
+    if (!read.Ok()) {
+        Log::Warning("Config: '{}' is refused ({}); the defaults are used", file.string(), read.reason);
+        return {};
+    }
+    return Parse(read.bytes, file.string());
 }
 
 }  // namespace td

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 
@@ -52,14 +53,12 @@ SoundIndex SoundIndex::Parse(std::string_view json, std::string_view origin) {
 }
 
 SoundIndex SoundIndex::ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Log::Error("Sound index '{}' cannot be opened; no sounds", path);
+    FileRead read = ReadRegularFile(path, MaxContentIndexBytes, Links::Follow);
+    if (!read.Ok()) {
+        Log::Error("Sound index '{}' is refused ({}); no sounds", path, read.reason);
         return {};
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), path);
+    return Parse(read.bytes, path);
 }
 
 const SoundEntry* SoundIndex::Find(std::string_view name) const {

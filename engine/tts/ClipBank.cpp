@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/audio/ClipLoader.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 
 namespace td {
@@ -84,14 +85,16 @@ ClipBank::Language ClipBank::ReadIndex(std::string_view code) const {
         return language;
     }
     const auto path = _root / std::string(code) / std::string(IndexFileName);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    FileRead read = ReadRegularFile(path.string(), MaxContentIndexBytes, Links::Follow);
+    if (read.status == ReadStatus::Missing) {
         Log::Debug("Speech clips: no index at {}", path.string());
         return language;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    const auto index = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (!read.Ok()) {
+        Log::Warning("Speech clips: {} is refused ({}); the language is spoken live", path.string(), read.reason);
+        return language;
+    }
+    const auto index = nlohmann::json::parse(read.bytes, nullptr, /*allow_exceptions=*/false);
     if (index.is_discarded() || !index.is_object()) {
         Log::Warning("Speech clips: {} is not an object of text to file; the language is spoken live", path.string());
         return language;

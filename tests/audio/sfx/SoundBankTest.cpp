@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 #include <vector>
 
 #include "audio/sfx/SoundBank.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "tests/audio/sfx/SfxTestRig.h"
 
@@ -88,6 +93,22 @@ TEST(SoundIndexTest, TheIndexedLoaderReadsTheListedFileAndNothingForOtherNames) 
     EXPECT_NE(loader("win"), nullptr);
     EXPECT_EQ(loader("popit_pop"), nullptr);
     EXPECT_EQ(read, (std::vector<std::string>{"assets/sounds/fanfare.ogg"}));
+}
+
+TEST(SoundIndexTest, AnIndexThatIsAFifoOrTooLargeIsRefusedAndNoSoundsAreKnown) {
+    const auto dir = std::filesystem::temp_directory_path() / fmt::format("td-sound-index-{}", ::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "fifo.json").string(), huge = (dir / "huge.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_TRUE(WriteFileAtomically(huge, R"({"sounds":{"win":{"file":"fanfare.ogg"}},"pad":")" +
+                                              std::string(MaxContentIndexBytes, 'x') + "\"}"));
+    for (const std::string& path : {fifo, huge}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        EXPECT_TRUE(SoundIndex::ReadFile(path).Names().empty());
+        EXPECT_TRUE(log.ContainsSubstring("is refused"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
