@@ -5,6 +5,7 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeNames.h"
 
 namespace td {
 
@@ -27,7 +28,7 @@ AppConfig AppConfig::Parse(std::string_view json, std::string_view origin) {
         }
         std::string text = value.get<std::string>();
         bool address = key.size() > 4 && key.compare(key.size() - 4, 4, "_url") == 0;
-        if (address && !text.empty() && text.rfind("https://", 0) != 0) {
+        if (address && !text.empty() && !IsSafeHttpsUrl(text)) {
             Log::Warning("Config: '{}' in {} is not an https address; ignored", key, origin);
             continue;
         }

@@ -289,8 +289,11 @@ void Autoplayer::PlayGrownUps(double now) {
             }
             return;
         }
+        // Every other visit leaves by the back key, as a parent at a keyboard would.
+        const bool byBackKey = _grownUpVisits % 2 == 1;
         if (auto r = TappableRect(settings.close ? &settings.close->GetNode() : nullptr)) {
-            Tap(r->Center());
+            if (byBackKey) _host.InjectBackKey();
+            else Tap(r->Center());
             _quietUntil = now + 0.8;
             ++_grownUpVisits;
             _settingsTaps = 0;

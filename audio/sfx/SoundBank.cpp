@@ -7,6 +7,7 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeNames.h"
 
 namespace td {
 
@@ -41,6 +42,11 @@ SoundIndex SoundIndex::Parse(std::string_view json, std::string_view origin) {
         const auto file = value.is_object() ? value.find("file") : value.end();
         if (!value.is_object() || file == value.end() || !file->is_string() || file->get<std::string>().empty()) {
             Log::Error("{}: sound '{}' has no file; skipped", origin, name);
+            continue;
+        }
+        if (!IsSafeContentPath(file->get_ref<const std::string&>())) {
+            Log::Error("{}: sound '{}' names the file '{}', which could leave the sounds folder; skipped", origin, name,
+                       file->get<std::string>());
             continue;
         }
         SoundEntry entry;

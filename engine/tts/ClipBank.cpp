@@ -10,6 +10,7 @@
 
 #include "engine/audio/ClipLoader.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/SafeNames.h"
 #include "engine/core/Log.h"
 
 namespace td {
@@ -46,12 +47,8 @@ std::string ClipBank::FileNameFor(std::string_view text) {
 }
 
 bool ClipBank::IsSafeFileName(std::string_view name) {
-    if (name.empty() || name.front() == '.') return false;
-    if (name.find_first_of("/\\:") != std::string_view::npos) return false;
-    if (name.find("..") != std::string_view::npos) return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
+    // A plain name in the language's folder: no folders, nothing hidden.
+    return IsSafeContentPath(name) && name.find('/') == std::string_view::npos && name.front() != '.';
 }
 
 std::optional<std::filesystem::path> ClipBank::Find(std::string_view language, std::string_view text) {

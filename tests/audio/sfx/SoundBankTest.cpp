@@ -95,6 +95,15 @@ TEST(SoundIndexTest, TheIndexedLoaderReadsTheListedFileAndNothingForOtherNames) 
     EXPECT_EQ(read, (std::vector<std::string>{"assets/sounds/fanfare.ogg"}));
 }
 
+TEST(SoundIndexTest, AFileThatCouldLeaveTheSoundsFolderIsRefused) {
+    LogCapture log;
+    auto index = SoundIndex::Parse(R"({"sounds":{
+        "up": {"file": "../../secret.ogg"}, "inside": {"file": "a/../../b.ogg"}, "absolute": {"file": "/etc/passwd"},
+        "windows": {"file": "..\\pop.ogg"}, "win": {"file": "fanfare.ogg"}, "nested": {"file": "popit/pop.ogg"}}})");
+    EXPECT_EQ(index.Names(), (std::vector<std::string>{"nested", "win"}));
+    EXPECT_EQ(log.Count(LogLevel::Error), 4u);
+}
+
 TEST(SoundIndexTest, AnIndexThatIsAFifoOrTooLargeIsRefusedAndNoSoundsAreKnown) {
     const auto dir = std::filesystem::temp_directory_path() / fmt::format("td-sound-index-{}", ::getpid());
     std::filesystem::create_directories(dir);
