@@ -72,17 +72,18 @@ std::string PastTheCap(std::string_view text, size_t cap) {
 
 std::string WriteTempFile(const std::string& name, std::string_view bytes) {
     namespace fs = std::filesystem;
-    static const std::string folder = [] {
+    // Never freed: the exit handler that removes it runs after static destructors would have.
+    static const std::string* folder = [] {
         const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string dir = (base / "tumbledew-fuzz-files-XXXXXX").string();
-        if (!::mkdtemp(dir.data())) Failed("mkdtemp", "no temp folder for the fuzzer's files", __FILE__, __LINE__);
+        auto* dir = new std::string((base / "tumbledew-fuzz-files-XXXXXX").string());
+        if (!::mkdtemp(dir->data())) Failed("mkdtemp", "no temp folder for the fuzzer's files", __FILE__, __LINE__);
         std::atexit([] {
             std::error_code ec;
-            fs::remove_all(folder, ec);
+            fs::remove_all(*folder, ec);
         });
         return dir;
     }();
-    const std::string path = folder + "/" + name;
+    const std::string path = *folder + "/" + name;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;

@@ -180,6 +180,32 @@ test("the page: no zoom or scroll, one language's clips, an offline copy", async
   await page.context().close();
 });
 
+test("offline in a language never fetched: the game starts without its voice pack and fetches it once online", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  const page = game.page;
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => {
+    const names = await caches.keys();
+    for (const name of names) if (await (await caches.open(name)).match("speech-en.data")) return true;
+    return false;
+  }, null, { timeout: 20000, polling: 250 });
+  assert.ok(!server.requests.includes("/speech-de.data"));
+
+  await page.context().setOffline(true);
+  await game.start(server.url + "?lang=de");
+  assert.equal(await page.evaluate(() => Module.tdLanguage), "de");
+  assert.ok(game.log.some((l) => /voice pack 'de' cannot be fetched now/.test(l)), game.log.join("\n"));
+  await game.screenshot("tablet-offline-de");
+
+  await page.context().setOffline(false);
+  await page.waitForFunction(() => navigator.onLine);
+  await page.evaluate(() => window.dispatchEvent(new Event("online")));
+  await game.waitForLog(/voice pack 'de' is here now/, 1, 20000);
+  assert.ok(server.requests.includes("/speech-de.data"));
+  noErrors(game);
+  await page.context().close();
+});
+
 test("Pop-it: a board popped by taps", async () => {
   const game = await openGame(browser, server.url, tablet);
   await game.tap(await game.find("/Buttons/Popit"));
