@@ -4,6 +4,7 @@
 #include "engagement/promo/views/QuillobardOffer.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Ui.h"
+#include "navigation/gate/views/GateLockClock.h"
 
 namespace td {
 
@@ -57,7 +58,10 @@ void GrownUps::BuildViews(Node& popups, Node& menuTop, ViewManager& views, IBack
     UiRect(rate.GetNode()).anchoredPosition = {-36, 32 + CornerStep};
     auto& promo = BuildQuillobardButton(menuTop, {_promo.Model(), [gate = &_deps.gate] { return gate->Show(true); }, tweener});
     UiRect(promo.GetNode()).anchoredPosition = {-36, 32 + 2 * CornerStep};
-    BuildParentsCornerButton(menuTop, {*_corner->presenter, tweener});
+    Button& heart = BuildParentsCornerButton(menuTop, {*_corner->presenter, tweener});
+    // Each button that asks the gate shows how long it is still locked.
+    for (Node* button : {&rate.GetNode(), &promo.GetNode(), &heart.GetNode()})
+        AddGateLockClock(*button, _deps.gate, button->FindChild("Face"));
 }
 
 }  // namespace td
