@@ -70,7 +70,7 @@ std::shared_ptr<FileAssetStore> MakeStore(EngineHost& host, const std::string& a
 ParentalGateOptions GateOptions(EngineHost& host, IPreferences& preferences) {
     ParentalGateOptions options{&host.Scheduler(), &preferences};
     if (host.Options().headless) {
-        const std::int64_t start = SystemUtcMillis();
+        const std::int64_t start = SystemWallMillis();
         FrameScheduler* clock = &host.Scheduler();
         options.utcMillis = [start, clock] { return start + clock->NowMicros() / 1000; };
     }

@@ -8,6 +8,7 @@
 // early does nothing), a press on a wrong answer or a second finger is a wrong answer, and after a
 // wrong answer the gate stays locked for a growing cool-down that a restart does not reset.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engagement/Analytics.h"
-#include "engagement/analytics/UtcClock.h"
+#include "core/IAnalyticsService.h"
 #include "engine/core/ObservableValue.h"
 #include "engine/core/Preferences.h"
 #include "engine/core/Random.h"
@@ -34,12 +34,18 @@ struct ParentalGateTask {
     std::vector<int> answers;
 };
 
+// Milliseconds since 1970-01-01 UTC, by the system's clock.
+inline std::int64_t SystemWallMillis() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 // What the gate needs beyond the task: a frame clock for holds, a place to keep the lock across
 // restarts and the wall clock the lock is measured on. Without a clock a hold never fills.
 struct ParentalGateOptions {
     FrameScheduler* clock = nullptr;
     IPreferences* preferences = nullptr;  // none: the lock lasts as long as the process
-    UtcClock utcMillis = SystemUtcMillis;
+    std::function<std::int64_t()> utcMillis = SystemWallMillis;
 };
 
 class ParentalGatesModel {

@@ -2,8 +2,8 @@
 
 #include "audio/settings/views/SettingsArt.h"
 #include "engine/core/Errors.h"
+#include "engine/ui/PopupKit.h"
 #include "navigation/gate/views/GateLockClock.h"
-#include "navigation/gate/views/PopupKit.h"
 
 namespace td {
 

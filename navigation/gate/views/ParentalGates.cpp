@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "navigation/gate/views/PopupKit.h"
+#include "engine/ui/PopupKit.h"
 
 namespace td {
 
