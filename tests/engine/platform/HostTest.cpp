@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -31,7 +32,9 @@ TEST(EngineHostTest, AHeadlessRunLogsALinkInsteadOfHandingItToTheDesktop) {
     options.headless = true;
     EngineHost host(options);
     LogCapture log;
-    EXPECT_TRUE(host.OpenUrl("https://example.org/store"));
+    std::vector<bool> answers;
+    auto answer = host.OpenUrl("https://example.org/store").Subscribe([&](bool opened) { answers.push_back(opened); });
+    EXPECT_EQ(answers, std::vector<bool>{true}) << "to its caller, the link is handled";
     EXPECT_TRUE(log.ContainsSubstring("'https://example.org/store' is not opened"));
     EXPECT_FALSE(fs::exists(mark)) << "the desktop's opener was run";
 
