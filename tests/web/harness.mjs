@@ -181,8 +181,12 @@ export class Game {
     const label = await this.find("/Label", { tappable: false, filter: (n) => /\/Answer\.\d+\//.test(n.path) && n.text === String(result) });
     const key = label.path.replace(/\/Face\/Card\/Label$/, "");
     const { x, y } = this.centre(await this.settled(key, { filter: (n) => n.path === key }));
+    // A finger on glass reports where it is every so often, even held still.
     await this.touch("touchStart", [{ x, y, id: 0 }]);
-    await this.page.waitForTimeout(2000);
+    for (let i = 0; i < 20; ++i) {
+      await this.page.waitForTimeout(100);
+      await this.touch("touchMove", [{ x, y, id: 0 }]);
+    }
     await this.touch("touchEnd", []);
   }
 
