@@ -41,6 +41,10 @@ public:
     // Wall times of the frame; frameThreadMicros is the frame thread's own CPU time (negative: not
     // measured), which other programs on a busy machine do not inflate.
     void AddFrame(double updateMicros, double frameMicros, double gameSeconds, double frameThreadMicros = -1);
+    // A frame that drew and presented a picture (a still screen draws none).
+    void CountDrawn() { ++_framesDrawn; }
+    // A span of a still screen: the process's CPU time (all threads) and the wall time it lasted.
+    void AddIdleSpan(double processCpuMicros, double wallMicros);
     // Streams one line a frame, frame,game_s,update_us,frame_cpu_us,frame_thread_us (empty when not
     // measured), to path + ".tmp"; FinishFrameTimes puts it at path. Nothing is kept in memory.
     bool StreamFrameTimes(const std::string& path);
@@ -59,6 +63,8 @@ public:
     static long CurrentRssKb();
     // CPU time of the calling thread, or a negative number where the platform can't tell.
     static double ThreadCpuMicros();
+    // CPU time of the whole process, or a negative number where the platform can't tell.
+    static double ProcessCpuMicros();
 
 private:
     class CountingSink;
@@ -67,6 +73,9 @@ private:
     std::uint64_t _frames = 0;
     double _gameSeconds = 0;
     PercentileSketch _update, _frame;
+    PercentileSketch _frameCpu;  // the frame thread's CPU time; the wall time where it can't be told
+    std::uint64_t _framesDrawn = 0;
+    double _idleCpuMicros = 0, _idleWallMicros = 0;
     std::string _frameTimesPath;
     std::FILE* _frameTimes = nullptr;
     bool _frameTimesFailed = false;
