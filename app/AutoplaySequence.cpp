@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/EngineHost.h"
+#include "engine/platform/Report.h"
 #include "games/memory/MemoryTypes.h"
 #include "navigation/menu/MenuSets.h"
 
@@ -70,7 +71,9 @@ void AutoplaySequence::Update() {
         return;
     }
     if (!_current->Completed() && !_current->Failed()) return;
+    const int before = _rounds;
     _rounds += _current->RoundsPlayed();
+    if (_rounds / RssEveryRounds > before / RssEveryRounds) _rssKb.push_back(RunReport::CurrentRssKb());
     _actions += _current->Actions();
     ++_plansPlayed;
     if (_current->Failed()) {
@@ -98,7 +101,7 @@ nlohmann::json AutoplaySequence::Report() const {
         actions += _current->Actions();
     }
     return {{"plan", _plan.text}, {"completed", _completed}, {"actions", actions}, {"failures", _failures},
-            {"rounds_played", rounds}, {"plans_played", _plansPlayed}};
+            {"rounds_played", rounds}, {"plans_played", _plansPlayed}, {"rss_kb_every_100_rounds", _rssKb}};
 }
 
 }  // namespace td

@@ -50,6 +50,7 @@ nlohmann::json Autoplayer::Report() const {
 
 void Autoplayer::Enter(Phase phase) {
     _phase = phase;
+    _doneAtProgress = 0;
     _phaseStarted = _host.Scheduler().Now();
 }
 
@@ -108,8 +109,12 @@ std::optional<Rect> Autoplayer::TappableRect(void* nodePtr) const {
 void Autoplayer::Update() {
     if (_phase == Phase::Done || _phase == Phase::Failed) return;
     double now = _host.Scheduler().Now();
-    if (now - _phaseStarted > PhaseTimeoutSeconds)
+    if (now - _phaseStarted > PhaseTimeoutSeconds) {
+        if (_phase == Phase::Play)
+            return Fail(fmt::format("no round finished for {:.0f} s ({} of {} done): the round cannot be won",
+                                    PhaseTimeoutSeconds, std::max(0, RoundsDone() - _roundsAtStart), _plan.rounds));
         return Fail(fmt::format("stuck for {:.0f} s in step {} of the plan", PhaseTimeoutSeconds, static_cast<int>(_phase)));
+    }
     RunGestures();
     if (Busy() || now < _quietUntil) return;
     if (_grownups) return PlayGrownUps(now);
@@ -141,7 +146,11 @@ void Autoplayer::Update() {
                 return;
             }
             if (!GameRunning()) return;
-            if (done > 0 && now - _phaseStarted > PhaseTimeoutSeconds / 2) _phaseStarted = now;  // progress made
+            // Only a round finished since the last one counts as progress.
+            if (done > _doneAtProgress) {
+                _doneAtProgress = done;
+                _phaseStarted = now;
+            }
             if (_type == GameType::ScratchPictureDrawing) PlayScratch();
             else if (_type == GameType::Maze) PlayMaze();
             else if (_type == GameType::Memory) PlayMemory();
@@ -289,8 +298,11 @@ void Autoplayer::PlayGrownUps(double now) {
             }
             return;
         }
+        // Every other visit leaves by the back key, as a parent at a keyboard would.
+        const bool byBackKey = _grownUpVisits % 2 == 1;
         if (auto r = TappableRect(settings.close ? &settings.close->GetNode() : nullptr)) {
-            Tap(r->Center());
+            if (byBackKey) _host.InjectBackKey();
+            else Tap(r->Center());
             _quietUntil = now + 0.8;
             ++_grownUpVisits;
             _settingsTaps = 0;
@@ -309,7 +321,9 @@ void Autoplayer::PlayGrownUps(double now) {
             if (!number || (*number == result) == wrong) continue;
             if (auto r = TappableRect(&answer->GetNode())) {
                 _gateMistakeMade = _gateMistakeMade || wrong;
-                Tap(r->Center());
+                // The right answer counts only when held; a wrong one at the touch.
+                if (wrong) Tap(r->Center());
+                else Path({r->Center()}, ParentalGatesModel::HoldSeconds + 0.25);
                 _quietUntil = now + 0.8;
             }
             return;

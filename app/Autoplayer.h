@@ -86,6 +86,7 @@ private:
     int _grownUpVisits = 0;
     int _settingsTaps = 0;
     bool _gateMistakeMade = false;
+    int _doneAtProgress = 0;  // rounds done when progress was last seen in Play
     Phase _phase = Phase::ChooseKind;
     double _phaseStarted = 0;
     double _quietUntil = 0;

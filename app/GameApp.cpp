@@ -65,6 +65,18 @@ std::shared_ptr<FileAssetStore> MakeStore(EngineHost& host, const std::string& a
     return std::make_shared<FileAssetStore>(assetsDir, host.Scheduler(), host.Render().Factory());
 }
 
+// A headless run steps frames faster than the wall clock, so its gate lock runs on the frame clock
+// (from the wall time at start, to stay comparable with a stored lock).
+ParentalGateOptions GateOptions(EngineHost& host, IPreferences& preferences) {
+    ParentalGateOptions options{&host.Scheduler(), &preferences};
+    if (host.Options().headless) {
+        const std::int64_t start = SystemWallMillis();
+        FrameScheduler* clock = &host.Scheduler();
+        options.utcMillis = [start, clock] { return start + clock->NowMicros() / 1000; };
+    }
+    return options;
+}
+
 Node& MakeCanvas(Node& root, const char* name, int sortOrder) {
     auto& node = root.CreateChild(name);
     node.AddComponent<Canvas>().sortOrder = sortOrder;
@@ -89,7 +101,7 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
              })),
       _analyticsStarter(MakeAnalyticsStarter(*_cloud)),
       _audio(std::make_unique<AppAudio>(host, *_preferences, assetsDir)),
-      _gate(*_scope.analytics, _scope.random),
+      _gate(*_scope.analytics, _scope.random, GateOptions(host, *_preferences)),
       _tweener(host.Scheduler()),
       _views(_tweener),
       _store(MakeStore(host, assetsDir)),
@@ -322,7 +334,8 @@ void GameApp::BuildGrownUpsLayer() {
     // Above every game: the gate and the grown-ups' popups.
     auto& canvas = MakeCanvas(_host.Root(), "Popup Canvas", 20);
     auto& layer = CreateStretchedChild(canvas, "Popups");
-    _gateView = &BuildParentalGatesPopup(layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization});
+    _gateView = &BuildParentalGatesPopup(
+        layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization, &_host.Input()});
     _settingsPopup =
         BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization});
     _grownUps = std::make_unique<GrownUps>(GrownUpsDeps{

@@ -22,6 +22,16 @@ after(async () => {
   await server?.close();
 });
 
+// The service worker is running and has kept the English clips: the game can start offline.
+async function offlineCopyReady(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => {
+    const names = await caches.keys();
+    for (const name of names) if (await (await caches.open(name)).match("speech-en.data")) return true;
+    return false;
+  }, null, { timeout: 20000, polling: 250 });
+}
+
 function noErrors(game) {
   assert.deepEqual(game.errors(), [], "the game logged errors");
 }
@@ -220,17 +230,33 @@ test("the page: no zoom or scroll, one language's clips, an offline copy", async
   // English played: English clips fetched, no other language's.
   assert.ok(server.requests.includes("/speech-en.data"));
   assert.ok(!server.requests.some((r) => /speech-(de|fr|es|it|ru)\./.test(r)), server.requests.join(" "));
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(async () => {
-    const names = await caches.keys();
-    for (const name of names) if (await (await caches.open(name)).match("speech-en.data")) return true;
-    return false;
-  }, null, { timeout: 20000, polling: 250 });
+  await offlineCopyReady(page);
   await page.context().setOffline(true);
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.calledRun &&
     JSON.parse(Module.UTF8ToString(Module._td_web_layout())).nodes.some((n) => n.path.endsWith("/Buttons/Shadows")),
   null, { timeout: 60000, polling: 100 });
+  noErrors(game);
+  await page.context().close();
+});
+
+test("offline in a language never fetched: the game starts without its voice pack and fetches it once online", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  const page = game.page;
+  await offlineCopyReady(page);
+  assert.ok(!server.requests.includes("/speech-de.data"));
+
+  await page.context().setOffline(true);
+  await game.start(server.url + "?lang=de");
+  assert.equal(await page.evaluate(() => Module.tdLanguage), "de");
+  assert.ok(game.log.some((l) => /voice pack 'de' cannot be fetched now/.test(l)), game.log.join("\n"));
+  await game.screenshot("tablet-offline-de");
+
+  await page.context().setOffline(false);
+  await page.waitForFunction(() => navigator.onLine);
+  await page.evaluate(() => window.dispatchEvent(new Event("online")));
+  await game.waitForLog(/voice pack 'de' is here now/, 1, 20000);
+  assert.ok(server.requests.includes("/speech-de.data"));
   noErrors(game);
   await page.context().close();
 });

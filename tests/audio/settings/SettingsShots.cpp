@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         BackButtonService backButtons(backKey);
         testing::NoAnalytics analytics;
         Random random(4);
-        ParentalGatesModel gate(analytics, random);
+        ParentalGatesModel gate(analytics, random, {&clock, nullptr, [&clock] { return clock.NowMicros() / 1000; }});
         MemoryPreferences preferences;
         AudioMixer mixer;
         AudioSettings settings(preferences, mixer);
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         testing::BuildStandInMenu(canvas, MenuLayout);
         SettingsButton& gear = BuildSettingsButton(canvas, {gate, analytics, views, tweener});
         Node& popups = CreateStretchedChild(canvas, "Popups");
-        ParentalGates& gates = BuildParentalGatesPopup(popups, {gate, views, backButtons, tweener});
+        BuildParentalGatesPopup(popups, {gate, views, backButtons, tweener});
         BuildSettingsPopup(popups, {settings, views, backButtons, tweener});
 
         auto shoot = [&](const char* name) {
@@ -52,9 +52,17 @@ int main(int argc, char** argv) {
         };
         shoot("menu-gear.png");
         gear.Open();
-        shoot("gate.png");
-        for (Button* answer : gates.Answers())
-            if (ParentalGates::LabelNumber(*answer) == gate.Result().Value()) answer->Click();
+        gate.PressAnswer(gate.Result().Value());
+        clock.Advance(ParentalGatesModel::HoldSeconds / 2);  // the ring half full
+        shots.Shoot(root, "gate.png");
+        gate.ReleaseAnswer();
+        for (int answer : *gate.Answers().Value())
+            if (answer != gate.Result().Value()) gate.PressAnswer(answer);
+        shoot("menu-gear-locked.png");
+        clock.Advance(ParentalGatesModel::CoolDownSeconds[0]);
+        gear.Open();
+        clock.Advance(1.0);
+        gate.PressedDigit(gate.Result().Value());
         settings.SfxOn = false;  // one row off, so both looks are in the picture
         shoot("settings.png");
         while (root.ChildCount() > 0) root.Child(0).DetachFromParent();  // before the renderer

@@ -48,7 +48,7 @@ struct SettingsRig : PopupRig {
     AudioMixer mixer;
     AudioSettings settings{preferences, mixer};
     Random random{5};
-    ParentalGatesModel gate{analytics, random};
+    ParentalGatesModel gate{analytics, random, GateOptions()};
     SettingsButton* gear = nullptr;
     ParentalGates* gates = nullptr;
     SettingsPopup popup;
@@ -171,7 +171,7 @@ TEST(SettingsButtonTest, OnlyARightAnswerAtTheGateOpensTheSettings) {
         EXPECT_TRUE(rig.gate.IsCloseButtonVisible().Value());
         EXPECT_FALSE(rig.SettingsShown());
         switch (c.way) {
-            case Way::Right: rig.Tap(rig.Answer(true)); break;
+            case Way::Right: rig.HoldAnswer(rig.Answer(true)); break;
             case Way::Wrong: rig.Tap(rig.Answer(false)); break;
             case Way::CloseButton: rig.Tap(*rig.gates->GetNode().Find("Panel/Close")); break;
             case Way::BackKey: rig.PressBack(); break;
@@ -188,7 +188,7 @@ TEST(SettingsButtonTest, TheSettingsOpenOverTheGateAndTakeTheBackKeyFromIt) {
     SettingsRig rig;
     rig.Tap(rig.gear->GetNode());
     rig.Settle();
-    rig.Tap(rig.Answer(true));
+    rig.HoldAnswer(rig.Answer(true));
     Node& gateNode = rig.gates->GetNode();
     EXPECT_GT(rig.popup.root->SiblingIndex(), gateNode.SiblingIndex());
     rig.Settle();
@@ -207,9 +207,10 @@ TEST(SettingsButtonTest, AskingAgainAfterAFailureStillWorks) {
     rig.Settle();
     rig.Tap(rig.Answer(false));
     rig.Settle();
+    rig.clock.Advance(ParentalGatesModel::CoolDownSeconds[0]);
     rig.Tap(rig.gear->GetNode());
     rig.Settle();
-    rig.Tap(rig.Answer(true));
+    rig.HoldAnswer(rig.Answer(true));
     rig.Settle();
     EXPECT_TRUE(rig.SettingsShown());
     EXPECT_EQ(rig.analytics.events.back(), "settings_open_ok");

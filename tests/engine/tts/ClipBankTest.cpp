@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "tools/speech/ClipRendering.h"
 
@@ -131,6 +132,14 @@ TEST_F(ClipBankTest, ABrokenIndexIsLoggedAndLeavesTheLanguageWithoutClips) {
         EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
     }
     EXPECT_TRUE(decodes.empty());
+}
+
+TEST_F(ClipBankTest, AnIndexTooLargeToReadIsRefusedWithAWarning) {
+    // Valid, so only its size can refuse it.
+    Write("en/index.json", R"({"Cow": "cow.ogg", "Pad": ")" + std::string(MaxContentIndexBytes, 'x') + "\"}");
+    ClipBank bank(root, CountingLoader());
+    EXPECT_FALSE(bank.Find("en", "Cow").has_value());
+    EXPECT_TRUE(log.ContainsSubstring("is refused (it is larger than"));
 }
 
 TEST_F(ClipBankTest, FileNamesThatCouldLeaveTheFolderAreRefusedAndTheRestKept) {
