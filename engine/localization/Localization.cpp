@@ -21,7 +21,8 @@ struct KnownLanguage {
 constexpr KnownLanguage KnownLanguages[] = {
     {"en", "US", "English"},  {"ru", "RU", "Русский"}, {"de", "DE", "Deutsch"},
     {"fr", "FR", "Français"}, {"es", "ES", "Español"}, {"uk", "UA", "Українська"},
-    {"it", "IT", "Italiano"},
+    {"it", "IT", "Italiano"}, {"pt", "BR", "Português"}, {"nl", "NL", "Nederlands"},
+    {"pl", "PL", "Polski"},   {"tr", "TR", "Türkçe"},   {"zh", "CN", "中文"},
 };
 
 const KnownLanguage* Known(std::string_view code) {
@@ -171,6 +172,11 @@ const std::string& Localization::CurrentLanguageName() const {
     static const std::string none;
     auto* language = Find(_current.Value());
     return language ? language->name : none;
+}
+
+std::string Localization::NameOf(std::string_view code) const {
+    auto* language = Find(code);
+    return language ? language->name : std::string(code);
 }
 
 void Localization::SetCurrentLanguage(std::string_view code) {

@@ -40,6 +40,8 @@ public:
 
     ReadOnlyObservable<std::string> CurrentLanguage() const { return _current.AsReadOnly(); }
     const std::string& CurrentLanguageName() const;
+    // An enabled language's own name ("Deutsch"); the code itself when it is not enabled.
+    std::string NameOf(std::string_view code) const;
     // An unknown code is logged and changes nothing.
     void SetCurrentLanguage(std::string_view code);
     // Picks the language of a system locale ("ru_RU.UTF-8") if enabled, else the default.

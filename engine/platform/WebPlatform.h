@@ -12,6 +12,10 @@ class Node;
 // The host the page talks to; null detaches it.
 void AttachWebHost(EngineHost* host);
 
+// Asks the page to fetch a language's speech clips (its own package) if it has them and has not
+// yet; they land under assets/speech/<language> a moment later.
+void FetchWebSpeech(const std::string& language);
+
 // Asks the page to go back in the browser's history; the game stays on its menu if it cannot.
 void LeaveWebPage();
 

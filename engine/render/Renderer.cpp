@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace td {
 
@@ -124,14 +125,24 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
     return entry.texture;
 }
 
-TTF_Font* Renderer::FontFor(float size, bool bold) {
+TTF_Font* Renderer::FontFor(float size, bool bold, bool cjk) {
     if (!_ttfReady) return nullptr;
+    if (cjk && _cjkFontMissing) return FontFor(size, bold, false);  // boxes beat no text at all
     int px = std::max(4, static_cast<int>(std::lround(size)));
-    int key = px * 2 + (bold ? 1 : 0);
+    int key = px * 4 + (cjk ? 2 : 0) + (bold ? 1 : 0);
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
-    auto path = _fontFolder + (bold ? "/Andika-Bold.ttf" : "/Andika-Regular.ttf");
+    // Andika has no Chinese: such texts take the Chinese font, which has the Latin letters too.
+    const char* file = cjk ? (bold ? "/NotoSansSC-Bold.otf" : "/NotoSansSC-Regular.otf")
+                           : (bold ? "/Andika-Bold.ttf" : "/Andika-Regular.ttf");
+    auto path = _fontFolder + file;
     TTF_Font* font = TTF_OpenFont(path.c_str(), px);
-    if (!font) Log::Error("Render: can't open the font '{}': {}", path, TTF_GetError());
+    if (!font) {
+        Log::Error("Render: can't open the font '{}': {}", path, TTF_GetError());
+        if (cjk) {
+            _cjkFontMissing = true;
+            return FontFor(size, bold, false);
+        }
+    }
     _fonts[key] = font;
     return font;
 }
@@ -143,7 +154,7 @@ Renderer::TextEntry* Renderer::TextTexture(const Text& text, float pixelSize) {
     auto& entry = _texts[key];
     entry.lastUsedFrame = _frame;
     if (entry.texture) return &entry;
-    TTF_Font* font = FontFor(pixelSize, text.bold);
+    TTF_Font* font = FontFor(pixelSize, text.bold, HasCjk(text.text));
     if (!font) return nullptr;
     // Colours are baked in; a fade only changes the alpha at draw time.
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.text.c_str(), ink);
@@ -169,7 +180,7 @@ Renderer::TextEntry* Renderer::TextTexture(const Text& text, float pixelSize) {
 }
 
 Vec2 Renderer::MeasureText(const std::string& text, float fontSize, bool bold) {
-    TTF_Font* font = FontFor(fontSize, bold);
+    TTF_Font* font = FontFor(fontSize, bold, HasCjk(text));
     int w = 0, h = 0;
     if (font) TTF_SizeUTF8(font, text.c_str(), &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};

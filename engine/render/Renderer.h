@@ -38,7 +38,8 @@ struct RenderStats {
 
 class Renderer {
 public:
-    // fontFolder holds Andika-Regular.ttf and Andika-Bold.ttf.
+    // fontFolder holds Andika-Regular.ttf and Andika-Bold.ttf, and NotoSansSC-Regular.otf and
+    // NotoSansSC-Bold.otf for Chinese.
     Renderer(SDL_Renderer* renderer, std::string fontFolder);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -79,7 +80,7 @@ private:
     SDL_Texture* NativeOf(const std::shared_ptr<Texture>& texture);
     // RGBA bytes into a texture of the renderer's format.
     void Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height);
-    TTF_Font* FontFor(float size, bool bold);
+    TTF_Font* FontFor(float size, bool bold, bool cjk);
     TextEntry* TextTexture(const Text& text, float pixelSize);
     void DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Vec2 screenSize);
     void DrawImage(const Image& image, const Rect& rect, float alpha);
@@ -104,7 +105,7 @@ private:
 
     SDL_Renderer* _renderer;
     std::string _fontFolder;
-    std::unordered_map<int, TTF_Font*> _fonts;  // key: pixel size * 2 + bold
+    std::unordered_map<int, TTF_Font*> _fonts;  // key: pixel size * 4 + Chinese * 2 + bold
     std::unordered_map<std::string, TextEntry> _texts;
     std::unordered_map<const Texture*, PixelEntry> _pixels;
     std::unordered_map<std::string, ScaledEntry> _scaled;  // copies made
@@ -121,6 +122,7 @@ private:
     RenderStats _stats;
     std::vector<Geometry> _custom;
     bool _ttfReady = false;
+    bool _cjkFontMissing = false;
 };
 
 }  // namespace td

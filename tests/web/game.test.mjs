@@ -164,7 +164,7 @@ test("the page: no zoom or scroll, one language's clips, an offline copy", async
   assert.equal(await page.evaluate(() => getComputedStyle(document.body).touchAction), "none");
   // English played: English clips fetched, no other language's.
   assert.ok(server.requests.includes("/speech-en.data"));
-  assert.ok(!server.requests.some((r) => /speech-(de|fr|es|it|ru)\./.test(r)), server.requests.join(" "));
+  assert.ok(!server.requests.some((r) => /speech-(de|fr|es|it|ru|pt|nl|pl|tr|uk|zh)\./.test(r)), server.requests.join(" "));
   await page.evaluate(() => navigator.serviceWorker.ready);
   await page.waitForFunction(async () => {
     const names = await caches.keys();

@@ -121,7 +121,8 @@ TEST(Localization, DefaultRegionsAndNames) {
     };
     const Case cases[] = {
         {"en", "US", "English"},  {"ru", "RU", "Русский"}, {"de", "DE", "Deutsch"},   {"fr", "FR", "Français"},
-        {"es", "ES", "Español"}, {"uk", "UA", "Українська"}, {"pt", "", "pt"},
+        {"es", "ES", "Español"}, {"uk", "UA", "Українська"}, {"pt", "BR", "Português"}, {"zh", "CN", "中文"},
+        {"sv", "", "sv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -129,8 +130,8 @@ TEST(Localization, DefaultRegionsAndNames) {
         EXPECT_EQ(Localization::NativeName(c.code), c.name);
     }
     Localization loc;
-    loc.AddLanguage("pt", "Português", "");
-    EXPECT_EQ(loc.Culture(), "pt") << "no region known: the culture is the language alone";
+    loc.AddLanguage("sv", "Svenska", "");
+    EXPECT_EQ(loc.Culture(), "sv") << "no region known: the culture is the language alone";
 }
 
 TEST(Localization, LanguageFromLocale) {
