@@ -119,8 +119,9 @@ std::vector<std::pair<std::string, Button*>> BuildLanguageGrid(Node& panel, Lang
     titleText.color = PopupArt::Ink;
     title.AddComponent<LocalizedLabel>().Bind(localization, "ui_language", "Language");
 
-    Node& grid = PlaceChild(panel, "Languages", {LanguagePitch.x * GridColumns, LanguagePitch.y * 4},
-                            {GridX, GridFirstRowY - LanguageSize.y / 2});
+    const float rows = static_cast<float>((choice.Options().size() + GridColumns - 1) / GridColumns);
+    const Vec2 gridSize{LanguagePitch.x * GridColumns, LanguagePitch.y * rows};
+    Node& grid = PlaceChild(panel, "Languages", gridSize, {GridX, GridFirstRowY - LanguageSize.y / 2 + gridSize.y / 2});
     std::vector<std::pair<std::string, Button*>> buttons;
     const auto options = choice.Options();
     for (size_t i = 0; i < options.size(); ++i) {
@@ -134,7 +135,7 @@ std::vector<std::pair<std::string, Button*>> BuildLanguageGrid(Node& panel, Lang
                                                                static_cast<int>(LanguageSize.y), 26),
                                    RowColor, true);
         Node& label = CreateStretchedChild(face, "Label");
-        UiRect(label).sizeDelta = {-16, 0};
+        UiRect(label).sizeDelta = {-12, 0};
         auto& text = label.AddComponent<Text>();
         text.fontSize = 30;
         text.text = options[i].name;  // its own name in every language

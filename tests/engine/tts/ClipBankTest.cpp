@@ -97,6 +97,16 @@ TEST_F(ClipBankTest, AClipThatDoesNotDecodeIsReportedOnceAndNotRetried) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
 }
 
+TEST_F(ClipBankTest, ALanguageWhoseClipsArriveLaterIsFoundThen) {
+    // The browser fetches a chosen language's clips while the game goes on.
+    ClipBank bank(root, CountingLoader());
+    EXPECT_EQ(bank.Clip("nl", "de koe"), nullptr);
+    Write("nl/index.json", R"({"de koe": "koe.ogg"})");
+    EXPECT_NE(bank.Clip("nl", "de koe"), nullptr);
+    Write("nl/index.json", R"({"de koe": "other.ogg"})");
+    EXPECT_EQ(bank.Find("nl", "de koe"), root / "nl" / "koe.ogg") << "an index once read is kept";
+}
+
 TEST_F(ClipBankTest, ABrokenIndexIsLoggedAndLeavesTheLanguageWithoutClips) {
     const char* broken[] = {"", "{\"Cow\": \"cow.ogg\"", "[\"cow.ogg\"]", "\"cow.ogg\"", "{\"Cow\": \"cow.ogg\"}}",
                             "\xff\xfe{}"};
