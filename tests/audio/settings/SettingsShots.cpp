@@ -18,6 +18,9 @@ constexpr Vec2 ScreenSize{960, 600};
 
 constexpr testing::StandInMenuLayout MenuLayout{0.33f, 0.4f, {300, 250}};
 
+void WideSettingsShots(testing::OffscreenShots& shots, AudioSettings& settings, IBackButtonService& backButtons,
+                       Tweener& tweener, FrameScheduler& clock);
+
 }  // namespace
 }  // namespace td
 
@@ -61,21 +64,24 @@ int main(int argc, char** argv) {
         settings.SfxOn = false;  // one row off, so both looks are in the picture
         shoot("settings.png");
         while (root.ChildCount() > 0) root.Child(0).DetachFromParent();  // before the renderer
+        WideSettingsShots(shots, settings, backButtons, tweener, clock);
     }
+    return shots.ExitCode();
+}
+
+namespace td {
+namespace {
+
+// The popup with its language grid, in a few languages, on a tablet and a phone.
+void WideSettingsShots(testing::OffscreenShots& shots, AudioSettings& settings, IBackButtonService& backButtons,
+                       Tweener& tweener, FrameScheduler& clock) {
     {
-        FrameScheduler clock;
-        Tweener tweener(clock);
         ViewManager views(tweener);
-        BackButtonEditorProvider backKey;
-        BackButtonService backButtons(backKey);
-        MemoryPreferences preferences;
-        AudioMixer mixer;
-        AudioSettings settings(preferences, mixer);
-        settings.Initialize();
         Localization localization;
         localization.LoadDirectory(TD_LOCALIZATION_DIR);
         localization.SetDefaultLanguage("en");
         localization.SetCurrentLanguage("en");
+        MemoryPreferences preferences;
         LanguageChoice languages(preferences, localization);
 
         Node root("Scene");
@@ -103,5 +109,7 @@ int main(int argc, char** argv) {
         }
         while (root.ChildCount() > 0) root.Child(0).DetachFromParent();
     }
-    return shots.ExitCode();
 }
+
+}  // namespace
+}  // namespace td

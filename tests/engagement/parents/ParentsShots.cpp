@@ -90,26 +90,26 @@ int main(int argc, char** argv) {
         corner.close->Click();
         clock.Advance(1);
         testing::OffscreenScreen tablet(TabletSize, "tablet");
+        bool saved = true;
+        auto shootTablet = [&](const std::string& name) {
+            clock.Advance(1.0);
+            LayoutCanvases(root, TabletSize);
+            tablet.Draw(root);
+            saved = tablet.Save((shots.Folder() / name).string()) && saved;
+        };
         for (const char* language : {"zh", "uk", "tr"}) {
             localization.SetCurrentLanguage(language);
             preferences.SetInt(ForMomsMessages::CurrentKey, LongestMessage(localization));
             heart.Click();
-            clock.Advance(1.0);
-            LayoutCanvases(root, TabletSize);
-            tablet.Draw(root);
-            if (!tablet.Save((shots.Folder() / (std::string("parents-corner-tablet-") + language + ".png")).string()))
-                return 1;
+            shootTablet(std::string("parents-corner-tablet-") + language + ".png");
             corner.thanks->Click();
-            clock.Advance(1.0);
-            LayoutCanvases(root, TabletSize);
-            tablet.Draw(root);
-            if (!tablet.Save((shots.Folder() / (std::string("thanks-popup-tablet-") + language + ".png")).string()))
-                return 1;
+            shootTablet(std::string("thanks-popup-tablet-") + language + ".png");
             corner.thanksClose->Click();
             corner.close->Click();
             clock.Advance(1);
         }
         while (root.ChildCount() > 0) root.Child(0).DetachFromParent();  // before the renderer
+        if (!saved) return 1;
     }
     return shots.ExitCode();
 }
