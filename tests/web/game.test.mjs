@@ -180,6 +180,32 @@ test("the page: no zoom or scroll, one language's clips, an offline copy", async
   await page.context().close();
 });
 
+// The gear, the sum answered right, then a language: its clips are fetched then, not before.
+test("the settings: another language chosen brings its clips and texts without a reload", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  assert.ok(!server.requests.some((r) => /speech-nl\./.test(r)));
+  await game.tap(await game.find("/SettingsButton"));
+  const task = await game.find("/ParentalGates/Panel/Task", { tappable: false, filter: (n) => /\d/.test(n.text || "") });
+  const [, a, op, b] = task.text.match(/(\d+) ([+-]) (\d+)/);
+  const sum = op === "+" ? Number(a) + Number(b) : Number(a) - Number(b);
+  const labels = (await game.layout()).nodes.filter((n) => /\/Answers\/Answer\.\d\/.*Label$/.test(n.path));
+  const right = labels.find((n) => Number(n.text) === sum);
+  assert.ok(right, `no answer to ${task.text} among ${labels.map((n) => n.text)}`);
+  await game.tap(await game.find(right.path.replace(/(Answer\.\d).*$/, "$1")));
+  await game.tap(await game.settled("/SettingsPopup/Panel/Languages/nl"));
+  await game.waitForLog(/LanguageChoice: 'nl' chosen/);
+  await game.page.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._td_web_layout())).nodes
+    .some((n) => n.path.endsWith("/SettingsPopup/Panel/Title") && n.text === "Instellingen"), null, { timeout: 5000 });
+  const until = Date.now() + 10000;
+  while (!server.requests.includes("/speech-nl.data") && Date.now() < until) await game.page.waitForTimeout(100);
+  assert.ok(server.requests.includes("/speech-nl.data"), server.requests.join(" "));
+  await game.page.waitForFunction(() => Module.FS.analyzePath("/assets/speech/nl/index.json").exists, null,
+    { timeout: 10000 });
+  await game.screenshot("tablet-settings-nl");
+  noErrors(game);
+  await game.page.context().close();
+});
+
 test("Pop-it: a board popped by taps", async () => {
   const game = await openGame(browser, server.url, tablet);
   await game.tap(await game.find("/Buttons/Popit"));
