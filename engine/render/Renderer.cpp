@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
@@ -132,8 +133,10 @@ TTF_Font* Renderer::FontFor(float size, bool bold, bool cjk) {
     int key = px * 4 + (cjk ? 2 : 0) + (bold ? 1 : 0);
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
     // Andika has no Chinese: such texts take the Chinese font, which has the Latin letters too.
-    const char* file = cjk ? (bold ? "/NotoSansSC-Bold.otf" : "/NotoSansSC-Regular.otf")
-                           : (bold ? "/Andika-Bold.ttf" : "/Andika-Regular.ttf");
+    const char* weight = bold ? "Bold" : "Regular";
+    const std::string file = !cjk       ? fmt::format("/Andika-{}.ttf", weight)
+                             : _cjkWhole ? fmt::format("/NotoSansSC-{}.otf", weight)
+                                         : fmt::format("/NotoSansSC-Names-{}.otf", weight);
     auto path = _fontFolder + file;
     TTF_Font* font = TTF_OpenFont(path.c_str(), px);
     if (!font) {
@@ -147,15 +150,45 @@ TTF_Font* Renderer::FontFor(float size, bool bold, bool cjk) {
     return font;
 }
 
+void Renderer::RefreshCjkFont() {
+    // The browser fetches the whole Chinese font with the Chinese clips; until it lands, the small
+    // one with the languages' own names ("中文") stands in, and what it drew is drawn again after.
+    if (_cjkWhole || _cjkCheckedFrame == _frame + 1) return;
+    _cjkCheckedFrame = _frame + 1;
+    std::error_code error;
+    if (!std::filesystem::exists(_fontFolder + "/NotoSansSC-Regular.otf", error)) return;
+    _cjkWhole = true;
+    _cjkFontMissing = false;  // the stand-in may have been missing; the whole font is here now
+    for (auto it = _fonts.begin(); it != _fonts.end();) {
+        if ((it->first & 2) == 0) {
+            ++it;
+            continue;
+        }
+        if (it->second) TTF_CloseFont(it->second);
+        it = _fonts.erase(it);
+    }
+    for (auto it = _texts.begin(); it != _texts.end();) {
+        if (!it->second.stopgap) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = _texts.erase(it);
+    }
+}
+
 Renderer::TextEntry* Renderer::TextTexture(const Text& text, float pixelSize) {
     SDL_Color ink = ToSdl(text.color.WithAlpha(1)), rim = ToSdl(text.outlineColor.WithAlpha(1));
     auto key = fmt::format("{}|{}|{}|{}|{},{},{}|{},{},{}", text.text, std::lround(pixelSize), text.bold, text.outline,
                            ink.r, ink.g, ink.b, rim.r, rim.g, rim.b);
+    const bool cjk = HasCjk(text.text);
+    if (cjk && !_cjkWhole) RefreshCjkFont();
     auto& entry = _texts[key];
     entry.lastUsedFrame = _frame;
     if (entry.texture) return &entry;
-    TTF_Font* font = FontFor(pixelSize, text.bold, HasCjk(text.text));
+    TTF_Font* font = FontFor(pixelSize, text.bold, cjk);
     if (!font) return nullptr;
+    entry.stopgap = cjk && !_cjkWhole;
     // Colours are baked in; a fade only changes the alpha at draw time.
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.text.c_str(), ink);
     if (!surface) return nullptr;
@@ -180,7 +213,9 @@ Renderer::TextEntry* Renderer::TextTexture(const Text& text, float pixelSize) {
 }
 
 Vec2 Renderer::MeasureText(const std::string& text, float fontSize, bool bold) {
-    TTF_Font* font = FontFor(fontSize, bold, HasCjk(text));
+    const bool cjk = HasCjk(text);
+    if (cjk && !_cjkWhole) RefreshCjkFont();
+    TTF_Font* font = FontFor(fontSize, bold, cjk);
     int w = 0, h = 0;
     if (font) TTF_SizeUTF8(font, text.c_str(), &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};

@@ -39,7 +39,8 @@ struct RenderStats {
 class Renderer {
 public:
     // fontFolder holds Andika-Regular.ttf and Andika-Bold.ttf, and NotoSansSC-Regular.otf and
-    // NotoSansSC-Bold.otf for Chinese.
+    // NotoSansSC-Bold.otf for Chinese; where those come later (the browser), NotoSansSC-Names-*.otf
+    // with just the languages' own names draws Chinese meanwhile.
     Renderer(SDL_Renderer* renderer, std::string fontFolder);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -63,6 +64,7 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         std::uint64_t lastUsedFrame = 0;
+        bool stopgap = false;  // drawn with the names-only Chinese font: drawn again once the whole one is here
     };
     // A picture kept pre-scaled (and pre-tinted, pre-faded, or turned) as it is drawn: in software,
     // a scaled, tinted, faded or turned draw costs a temporary surface or a slow blitter each time;
@@ -81,6 +83,9 @@ private:
     // RGBA bytes into a texture of the renderer's format.
     void Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height);
     TTF_Font* FontFor(float size, bool bold, bool cjk);
+    // Looks for the whole Chinese font (once a frame, until it is found); call it before taking a
+    // text entry, since finding the font drops the entries the stand-in drew.
+    void RefreshCjkFont();
     TextEntry* TextTexture(const Text& text, float pixelSize);
     void DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Vec2 screenSize);
     void DrawImage(const Image& image, const Rect& rect, float alpha);
@@ -123,6 +128,8 @@ private:
     std::vector<Geometry> _custom;
     bool _ttfReady = false;
     bool _cjkFontMissing = false;
+    bool _cjkWhole = false;
+    std::uint64_t _cjkCheckedFrame = 0;
 };
 
 }  // namespace td

@@ -202,6 +202,13 @@ test("the settings: another language chosen brings its clips and texts without a
   await game.page.waitForFunction(() => Module.FS.analyzePath("/assets/speech/nl/index.json").exists, null,
     { timeout: 10000 });
   await game.screenshot("tablet-settings-nl");
+  // Chinese brings its whole font with its clips: what was drawn before it landed is drawn again.
+  await game.tap(await game.find("/SettingsPopup/Panel/Languages/zh"));
+  await game.page.waitForFunction(() => Module.FS.analyzePath("/assets/fonts/NotoSansSC-Bold.otf").exists, null,
+    { timeout: 10000 });
+  assert.ok(server.requests.includes("/speech-zh.data"));
+  await game.page.waitForTimeout(500);
+  await game.screenshot("tablet-settings-zh");
   noErrors(game);
   await game.page.context().close();
 });
