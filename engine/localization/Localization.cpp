@@ -148,7 +148,10 @@ size_t Localization::LoadDirectory(const fs::path& folder) {
             continue;
         }
         bool isNew = !IsEnabled(code);
-        Add(code, "", std::move(parsed), path.string());
+        // The file names its language itself where it has the term; the built-in name otherwise.
+        auto named = parsed.entries.find("language_name");
+        std::string displayName = named == parsed.entries.end() ? std::string() : named->second;
+        Add(code, displayName, std::move(parsed), path.string());
         std::string region = RegionFromLocale(locale);
         if (isNew && !region.empty()) SetRegion(code, region);
         ++added;

@@ -29,7 +29,8 @@ public:
     void AddLanguage(std::string_view code, std::string_view displayName, std::string_view poText);
     // Adds every *.po file of `folder` in file-name order; the code comes from the header's
     // "Language:" line, else from the file name ("ru.po", "pt_BR.po"). A region in it ("pt_BR")
-    // becomes the language's region. Returns the number of files added.
+    // becomes the language's region, and its "language_name" term the language's name. Returns the
+    // number of files added.
     size_t LoadDirectory(const std::filesystem::path& folder);
 
     const std::vector<std::string>& EnabledLanguages() const { return _order; }

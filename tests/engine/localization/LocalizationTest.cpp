@@ -251,7 +251,8 @@ TEST(Localization, LoadDirectoryReadsEveryPoFile) {
     TempDir dir;
     dir.Write("a-english.po", "msgid \"\"\nmsgstr \"Language: en\\n\"\n\n" + Po({{"apple", "Apple"}}));
     dir.Write("ru.po", Po({{"apple", "Яблоко"}}));
-    dir.Write("brasil.po", "msgid \"\"\nmsgstr \"Language: pt_BR\\n\"\n\n" + Po({{"apple", "Maçã"}}));
+    dir.Write("brasil.po", "msgid \"\"\nmsgstr \"Language: pt_BR\\n\"\n\n" +
+                               Po({{"apple", "Maçã"}, {"language_name", "Português do Brasil"}}));
     dir.Write("uk.po", "msgid \"apple\"\nmsgstr \"Яблуко\nmsgid \"pear\"\nmsgstr \"Груша\"\n");
     dir.Write("notes.txt", Po({{"apple", "no"}}));
     dir.Write("nameless.po", Po({{"apple", "?"}}));
@@ -266,6 +267,7 @@ TEST(Localization, LoadDirectoryReadsEveryPoFile) {
     loc.SetCurrentLanguage("pt");
     EXPECT_EQ(loc.Translate("apple"), "Maçã");
     EXPECT_EQ(loc.Culture(), "pt-BR");
+    EXPECT_EQ(loc.CurrentLanguageName(), "Português do Brasil") << "the file's own name for its language";
     loc.SetCurrentLanguage("ru");
     EXPECT_EQ(loc.Translate("apple"), "Яблоко");
     EXPECT_EQ(loc.CurrentLanguageName(), "Русский");
