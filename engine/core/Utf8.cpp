@@ -55,8 +55,16 @@ bool IsCjk(char32_t c) {
 }
 
 bool HasCjk(std::string_view text) {
-    for (char32_t c : DecodeUtf8(text))
-        if (IsCjk(c)) return true;
+    // Every one of them takes three or four bytes: only those sequences need decoding. Drawn texts
+    // ask this each frame, so nothing is allocated.
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0xE2) continue;
+        const size_t length = lead >= 0xF0 ? 4 : 3;
+        if (i + length > text.size()) return false;
+        if (IsCjk(DecodeUtf8(text.substr(i, length)).front())) return true;
+        i += length - 1;
+    }
     return false;
 }
 
