@@ -16,6 +16,12 @@ void AttachWebHost(EngineHost* host);
 // yet; they land under assets/speech/<language> a moment later.
 void FetchWebSpeech(const std::string& language);
 
+// The first frame is on the canvas: the page takes its loading screen away.
+void TellPageFirstFrame();
+
+// The next frame in this long unless an event comes first; 0: at the next animation frame.
+void SetWebIdleWait(double seconds);
+
 // Asks the page to go back in the browser's history; the game stays on its menu if it cannot.
 void LeaveWebPage();
 
