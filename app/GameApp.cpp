@@ -16,6 +16,7 @@
 #include "games/popit/PopItControls.h"
 #include "games/puzzle/views/DraggableElementSpeaker.h"
 #ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPlatform.h"
 #include "engine/tts/BrowserTextToSpeechEngine.h"
 #else
 #include "engine/tts/EspeakTextToSpeechEngine.h"
@@ -127,21 +128,18 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
 
 void GameApp::LoadLanguages(const std::string& assetsDir) {
     auto& localization = _scope.localization;
+    _languageChoice = std::make_unique<LanguageChoice>(*_preferences, localization);
     if (localization.LoadDirectory(std::filesystem::path(assetsDir) / "localization") == 0) {
         Log::Warning("Localization: no translations under {}; the game speaks its term names", assetsDir);
         return;
     }
     if (localization.IsEnabled("en")) localization.SetDefaultLanguage("en");
-    // The device's language, unless the command line asks for another.
+    // The device's language, unless a grown-up chose one or the command line asks for another.
     const char* locale = std::getenv("LC_ALL");
     if (!locale || !*locale) locale = std::getenv("LC_MESSAGES");
     if (!locale || !*locale) locale = std::getenv("LANG");
     localization.SelectStartLanguage(locale ? locale : "");
-    const std::string& wanted = _host.Options().lang;
-    if (!wanted.empty()) {
-        if (localization.IsEnabled(wanted)) localization.SetCurrentLanguage(wanted);
-        else Log::Warning("Localization: --lang {} is not one of the game's languages", wanted);
-    }
+    _languageChoice->Initialize(_host.Options().lang);
     Log::Info("Localization: speaking {}", localization.CurrentLanguage().Value());
 }
 
@@ -317,8 +315,15 @@ void GameApp::StartVoice(const std::string& assetsDir) {
     std::shared_ptr<ITextToSpeechEngine> engine = std::make_shared<EspeakTextToSpeechEngine>();
 #endif
     _clips = std::make_unique<ClipBank>(std::filesystem::path(assetsDir) / "speech");
-    _scope.speech = std::make_unique<TtsSpeechService>(_host.Scheduler(), std::move(engine), _scope.localization,
-                                                       _audio->Mixer(), _clips.get());
+#ifdef __EMSCRIPTEN__
+    // The page fetches the clips of the language played, now and whenever a grown-up picks another.
+    _subscriptions += _scope.localization.CurrentLanguage().Subscribe(
+        [](const std::string& language) { FetchWebSpeech(language); });
+#endif
+    auto voice = std::make_unique<TtsSpeechService>(_host.Scheduler(), std::move(engine), _scope.localization,
+                                                    _audio->Mixer(), _clips.get());
+    _voice = voice.get();
+    _scope.speech = std::move(voice);
     if (_host.IsDevelopmentBuild()) {
         _languageChanger = std::make_unique<LanguageChanger>(_scope.localization);
         InputRouter* input = &_host.Input();
@@ -337,7 +342,8 @@ void GameApp::BuildGrownUpsLayer() {
     _gateView = &BuildParentalGatesPopup(
         layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization, &_host.Input()});
     _settingsPopup =
-        BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization});
+        BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization,
+                                   _languageChoice.get()});
     _grownUps = std::make_unique<GrownUps>(GrownUpsDeps{
         _host, _config, _dataDir, *_preferences, *_scope.analytics, *_http, _gate, _scope.localization, _scope.random,
         [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); }});

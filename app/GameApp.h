@@ -18,6 +18,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/tts/ClipBank.h"
 #include "audio/speech/LanguageChanger.h"
+#include "audio/speech/TtsSpeechService.h"
 #include "app/AppScope.h"
 #include "audio/settings/views/SettingsPopup.h"
 #include "navigation/gate/views/ParentalGates.h"
@@ -60,6 +61,9 @@ public:
     AppAudio& Audio() { return *_audio; }
     ParentalGatesModel& Gate() { return _gate; }
     IPreferences& Preferences() { return *_preferences; }
+    LanguageChoice& Languages() { return *_languageChoice; }
+    // The game's voice, for the run report.
+    const TtsSpeechService& Voice() const { return *_voice; }
     // The grown-ups' corner of the menu, for the autoplayer.
     Node* SettingsButtonNode() const { return _settingsButton; }
     const ParentalGates* GateView() const { return _gateView; }
@@ -131,6 +135,8 @@ private:
     std::unique_ptr<IAnalyticsStarter> _analyticsStarter;
     std::unique_ptr<ClipBank> _clips;
     std::unique_ptr<LanguageChanger> _languageChanger;
+    std::unique_ptr<LanguageChoice> _languageChoice;
+    TtsSpeechService* _voice = nullptr;  // owned by the scope
     std::unique_ptr<AppAudio> _audio;
     ParentalGatesModel _gate;
     Tweener _tweener;

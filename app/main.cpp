@@ -160,6 +160,10 @@ int main(int argc, char** argv) {
         host.Report().SetSection("rounds", stats.Rounds());
         host.Report().SetSection("signals", stats.Signals());
         if (player) host.Report().SetSection("autoplay", player->Report());
+        const auto& spoken = app.Voice().Spoken();
+        host.Report().SetSection("speech", {{"language", app.Languages().Current().Value()},
+                                            {"clips", spoken.clips},
+                                            {"live", spoken.live}});
         host.Finish();
         if (player && !player->Completed()) {
             std::cerr << "tumbledew: the autoplay plan did not complete\n";

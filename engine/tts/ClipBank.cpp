@@ -97,14 +97,18 @@ void ClipBank::KeepWithinBudget() {
 }
 
 ClipBank::Language& ClipBank::LanguageFor(std::string_view code) {
-    if (auto found = _languages.find(code); found != _languages.end()) return found->second;
-    return _languages.emplace(std::string(code), ReadIndex(code)).first->second;
+    auto found = _languages.find(code);
+    if (found != _languages.end() && found->second.indexed) return found->second;
+    if (found == _languages.end()) found = _languages.emplace(std::string(code), Language{}).first;
+    found->second = ReadIndex(code);
+    return found->second;
 }
 
 ClipBank::Language ClipBank::ReadIndex(std::string_view code) const {
     Language language;
     if (!IsLanguageCode(code)) {
         Log::Warning("Speech clips: '{}' is not a language code; no clips for it", code);
+        language.indexed = true;  // never one: not worth looking again
         return language;
     }
     const auto path = _root / std::string(code) / std::string(IndexFileName);
@@ -113,6 +117,7 @@ ClipBank::Language ClipBank::ReadIndex(std::string_view code) const {
         Log::Debug("Speech clips: no index at {}", path.string());
         return language;
     }
+    language.indexed = true;
     if (!read.Ok()) {
         Log::Warning("Speech clips: {} is refused ({}); the language is spoken live", path.string(), read.reason);
         return language;

@@ -229,7 +229,7 @@ test("the page: no zoom or scroll, one language's clips, an offline copy", async
   assert.equal(await page.evaluate(() => getComputedStyle(document.body).touchAction), "none");
   // English played: English clips fetched, no other language's.
   assert.ok(server.requests.includes("/speech-en.data"));
-  assert.ok(!server.requests.some((r) => /speech-(de|fr|es|it|ru)\./.test(r)), server.requests.join(" "));
+  assert.ok(!server.requests.some((r) => /speech-(de|fr|es|it|ru|pt|nl|pl|tr|uk|zh)\./.test(r)), server.requests.join(" "));
   await offlineCopyReady(page);
   await page.context().setOffline(true);
   await page.reload();
@@ -259,6 +259,33 @@ test("offline in a language never fetched: the game starts without its voice pac
   assert.ok(server.requests.includes("/speech-de.data"));
   noErrors(game);
   await page.context().close();
+});
+
+// The gear, the sum answered right, then a language: its clips are fetched then, not before.
+test("the settings: another language chosen brings its clips and texts without a reload", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  assert.ok(!server.requests.some((r) => /speech-nl\./.test(r)));
+  await game.tap(await game.find("/SettingsButton"));
+  await game.answerGate();
+  await game.tap(await game.settled("/SettingsPopup/Panel/Languages/nl"));
+  await game.waitForLog(/LanguageChoice: 'nl' chosen/);
+  await game.page.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._td_web_layout())).nodes
+    .some((n) => n.path.endsWith("/SettingsPopup/Panel/Title") && n.text === "Instellingen"), null, { timeout: 5000 });
+  const until = Date.now() + 10000;
+  while (!server.requests.includes("/speech-nl.data") && Date.now() < until) await game.page.waitForTimeout(100);
+  assert.ok(server.requests.includes("/speech-nl.data"), server.requests.join(" "));
+  await game.page.waitForFunction(() => Module.FS.analyzePath("/assets/speech/nl/index.json").exists, null,
+    { timeout: 10000 });
+  await game.screenshot("tablet-settings-nl");
+  // Chinese brings its whole font with its clips: what was drawn before it landed is drawn again.
+  await game.tap(await game.find("/SettingsPopup/Panel/Languages/zh"));
+  await game.page.waitForFunction(() => Module.FS.analyzePath("/assets/fonts/NotoSansSC-Bold.otf").exists, null,
+    { timeout: 10000 });
+  assert.ok(server.requests.includes("/speech-zh.data"));
+  await game.page.waitForTimeout(500);
+  await game.screenshot("tablet-settings-zh");
+  noErrors(game);
+  await game.page.context().close();
 });
 
 test("Pop-it: a board popped by taps", async () => {

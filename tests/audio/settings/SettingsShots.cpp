@@ -1,5 +1,8 @@
 // Not a test: renders the parental gate and the settings popup offscreen over a stand-in menu, to
-// look at. Usage: audio_settings_shots [folder] (default /tmp/settings-shots); 960 × 600 PNGs.
+// look at. Usage: audio_settings_shots [folder] (default /tmp/settings-shots); 960 × 600 PNGs, and
+// the popup with its language grid on a 1024 × 768 tablet and a 2340 × 1080 phone.
+#include <fmt/format.h>
+
 #include <string>
 
 #include "audio/settings/views/SettingsButton.h"
@@ -14,6 +17,9 @@ namespace {
 constexpr Vec2 ScreenSize{960, 600};
 
 constexpr testing::StandInMenuLayout MenuLayout{0.33f, 0.4f, {300, 250}};
+
+void WideSettingsShots(testing::OffscreenShots& shots, AudioSettings& settings, IBackButtonService& backButtons,
+                       Tweener& tweener, FrameScheduler& clock);
 
 }  // namespace
 }  // namespace td
@@ -66,6 +72,52 @@ int main(int argc, char** argv) {
         settings.SfxOn = false;  // one row off, so both looks are in the picture
         shoot("settings.png");
         while (root.ChildCount() > 0) root.Child(0).DetachFromParent();  // before the renderer
+        WideSettingsShots(shots, settings, backButtons, tweener, clock);
     }
     return shots.ExitCode();
 }
+
+namespace td {
+namespace {
+
+// The popup with its language grid, in a few languages, on a tablet and a phone.
+void WideSettingsShots(testing::OffscreenShots& shots, AudioSettings& settings, IBackButtonService& backButtons,
+                       Tweener& tweener, FrameScheduler& clock) {
+    {
+        ViewManager views(tweener);
+        Localization localization;
+        localization.LoadDirectory(TD_LOCALIZATION_DIR);
+        localization.SetDefaultLanguage("en");
+        localization.SetCurrentLanguage("en");
+        MemoryPreferences preferences;
+        LanguageChoice languages(preferences, localization);
+
+        Node root("Scene");
+        Node& canvas = root.CreateChild("Canvas");
+        canvas.AddComponent<Canvas>();
+        UiRect(canvas);
+        testing::BuildStandInMenu(canvas, MenuLayout);
+        Node& popups = CreateStretchedChild(canvas, "Popups");
+        BuildSettingsPopup(popups, {settings, views, backButtons, tweener, &localization, &languages});
+        views.Show(SettingsPopup::Name, false);
+        settings.MusicOn = false;
+        struct Screen {
+            const char* name;
+            Vec2 size;
+        };
+        for (const Screen screen : {Screen{"tablet", {1024, 768}}, Screen{"phone", {2340, 1080}}}) {
+            testing::OffscreenScreen offscreen(screen.size, screen.name);
+            for (const char* language : {"en", "zh", "uk", "tr", "pt"}) {
+                languages.Choose(language);
+                clock.Advance(1.0);
+                LayoutCanvases(root, screen.size);
+                offscreen.Draw(root);
+                offscreen.Save((shots.Folder() / fmt::format("settings-{}-{}.png", screen.name, language)).string());
+            }
+        }
+        while (root.ChildCount() > 0) root.Child(0).DetachFromParent();
+    }
+}
+
+}  // namespace
+}  // namespace td

@@ -216,5 +216,40 @@ TEST(SettingsButtonTest, AskingAgainAfterAFailureStillWorks) {
     EXPECT_EQ(rig.analytics.events.back(), "settings_open_ok");
 }
 
+// The language grid: every language by its own name; a tap chooses it and fills its button, and a
+// change made elsewhere (the developer's L key) moves the fill too.
+TEST(SettingsPopupTest, TheLanguageGridChoosesAndShowsTheCurrentLanguage) {
+    PopupRig rig;
+    MemoryPreferences preferences;
+    AudioMixer mixer;
+    AudioSettings settings(preferences, mixer);
+    Localization localization;
+    localization.AddLanguage("en", "", "msgid \"ui_settings_title\"\nmsgstr \"Settings\"\n");
+    localization.AddLanguage("tr", "", "msgid \"ui_settings_title\"\nmsgstr \"Ayarlar\"\n");
+    localization.AddLanguage("zh", "", "msgid \"ui_settings_title\"\nmsgstr \"设置\"\n");
+    LanguageChoice choice(preferences, localization);
+    SettingsPopup popup =
+        BuildSettingsPopup(rig.popups, {settings, rig.views, rig.backButtons, rig.tweener, &localization, &choice});
+    rig.views.Show(SettingsPopup::Name, false);
+    rig.Settle();
+
+    auto looks = [&popup] {
+        Lines seen;
+        for (const auto& [code, button] : popup.languages) {
+            const Text* label = button->GetNode().GetComponentInChildren<Text>();
+            seen.push_back(code + " " + label->text + (label->color == Color::White() ? " (current)" : ""));
+        }
+        return seen;
+    };
+    EXPECT_EQ(looks(), (Lines{"en English (current)", "tr Türkçe", "zh 中文"}));
+    rig.Tap(*popup.root->Find("Panel/Languages/zh"));
+    EXPECT_EQ(looks(), (Lines{"en English", "tr Türkçe", "zh 中文 (current)"}));
+    EXPECT_EQ(popup.root->Find("Panel/Title")->GetComponent<Text>()->text, "设置");
+    EXPECT_EQ(preferences.GetString(LanguageChoice::Key), "zh");
+    localization.SetCurrentLanguage("tr");
+    EXPECT_EQ(looks(), (Lines{"en English", "tr Türkçe (current)", "zh 中文"}));
+    EXPECT_TRUE(rig.views.IsShown(SettingsPopup::Name)) << "choosing leaves the popup open";
+}
+
 }  // namespace
 }  // namespace td::testing

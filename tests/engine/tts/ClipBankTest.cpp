@@ -98,6 +98,16 @@ TEST_F(ClipBankTest, AClipThatDoesNotDecodeIsReportedOnceAndNotRetried) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
 }
 
+TEST_F(ClipBankTest, ALanguageWhoseClipsArriveLaterIsFoundThen) {
+    // The browser fetches a chosen language's clips while the game goes on.
+    ClipBank bank(root, CountingLoader());
+    EXPECT_EQ(bank.Clip("nl", "de koe"), nullptr);
+    Write("nl/index.json", R"({"de koe": "koe.ogg"})");
+    EXPECT_NE(bank.Clip("nl", "de koe"), nullptr);
+    Write("nl/index.json", R"({"de koe": "other.ogg"})");
+    EXPECT_EQ(bank.Find("nl", "de koe"), root / "nl" / "koe.ogg") << "an index once read is kept";
+}
+
 TEST_F(ClipBankTest, PastItsBudgetTheBankDropsTheLongestUnaskedClipNobodyHolds) {
     // Each clip is 100 samples, 200 bytes: the budget holds two.
     Write("en/index.json", R"({"Cow": "cow.ogg", "Pig": "pig.ogg", "Hen": "hen.ogg", "Dog": "dog.ogg"})");
