@@ -71,6 +71,7 @@ void MazeGame::Watch(const MazeRoundPtr& round, MazeTheme theme, MazeShape shape
         if (state == MazeRound::State::Completed && !seen->Completed) {
             seen->Completed = true;
             CurrentRoundInternal.Set(nullptr);
+            RoundsCompletedInternal.OnNext(TitleFor(theme, shape));
             StartNewRound(theme, shape, fromNum, toNum);
         } else if (state == MazeRound::State::Interrupted && !seen->Interrupted) {
             seen->Interrupted = true;

@@ -59,6 +59,7 @@ void MemoryGame::Watch(const MemoryRoundPtr& round, const std::string& setId, Me
         if (state == MemoryRound::State::Completed && !seen->Completed) {
             seen->Completed = true;
             CurrentRoundInternal.Set(nullptr);
+            RoundsCompletedInternal.OnNext(TitleFor(size));
             StartNewRound(setId, size);
         } else if (state == MemoryRound::State::Interrupted && !seen->Interrupted) {
             seen->Interrupted = true;
