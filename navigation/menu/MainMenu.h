@@ -5,7 +5,7 @@
 //
 // Node names are stable, for the autoplayer:
 //   MainMenu/MainMenu.Top/<Tablet|Phone>/Buttons/<GameType name>
-//   MainMenu/MainMenu.<GameType name>/Sets/<choice name>   (a set id, "Maze.water.rect", "Popit.rect")
+//   MainMenu/MainMenu.<GameType name>/Sets/<choice name>   (a set id, "Maze.Water.Rect", "Popit.rect")
 //   MainMenu/MainMenu.<GameType name>/Sizes/<option name>  (toggles over the choices, "Size.12")
 //   MainMenu/MainMenu.<GameType name>/Back
 // What each card shows and does comes from the games (GameCard); a card with no choices starts its
