@@ -13,6 +13,7 @@
 
 #include "content/AssetLoader.h"
 #include "core/GameTypes.h"
+#include "core/ISpeechService.h"
 #include "engine/assets/AssetManifest.h"
 #include "engine/assets/ScenePiece.h"
 #include "engine/core/Color.h"
@@ -30,7 +31,6 @@
 namespace td {
 
 class IGameElementSetProvider;
-class ISpeechService;
 class Localization;
 
 // --- menu cards as data ---
