@@ -5,8 +5,8 @@
 // wrapped lines and big rounded buttons of the engagement popups. Sizes are canvas pixels on the
 // 1280 × 800 reference; every touch target is at least 90 px.
 //
-// Sections: PopupArt, labels and press feedback, the frame, back-key handling, CardArt and the card
-// popup, wrapped text.
+// Sections: PopupArt, labels and press feedback, the frame and corner buttons, back-key handling,
+// CardArt, wrapped text, the card popup and its buttons.
 #include <memory>
 #include <optional>
 #include <string>
