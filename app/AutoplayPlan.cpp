@@ -26,8 +26,7 @@ const std::vector<std::string>& AutoplayGames() {
     static const std::vector<std::string> games = [] {
         std::vector<std::string> names;
         for (auto& rules : RegisteredPlans()) names.push_back(rules.name);
-        names.push_back("grownups");
-        names.push_back("all");
+        for (auto name : {"grownups", "all", "settings", "rate", "parents", "crosspromo"}) names.push_back(name);
         return names;
     }();
     return games;
@@ -62,6 +61,25 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
     if ((plan.game == "all" || plan.game == "grownups") && !plan.args.empty()) {
         error = "'" + plan.game + "' takes no arguments";
         return std::nullopt;
+    }
+    if (plan.game == "settings" || plan.game == "parents" || plan.game == "crosspromo") {
+        if (!plan.args.empty() && (plan.args.size() > 1 || plan.args[0] != "wrong")) {
+            error = "a grown-up plan is " + plan.game + "[:wrong]";
+            return std::nullopt;
+        }
+    }
+    if (plan.game == "rate") {
+        // rate:STARS[:wrong]
+        int stars = 0;
+        bool ok = !plan.args.empty() && plan.args.size() <= 2 && (plan.args.size() == 1 || plan.args[1] == "wrong");
+        if (ok) {
+            const std::string& n = plan.args[0];
+            ok = std::from_chars(n.data(), n.data() + n.size(), stars).ptr == n.data() + n.size() && stars >= 1 && stars <= 5;
+        }
+        if (!ok) {
+            error = "a rating plan is rate:STARS[:wrong] with STARS 1 to 5";
+            return std::nullopt;
+        }
     }
     // A toy has no rounds of its own: one round is one go at it.
     if (rules && rules->oneRoundPerGo) plan.rounds = 1;

@@ -19,6 +19,10 @@ std::vector<std::string> AutoplaySequence::AllPlans(double mistakes) {
 
 AutoplaySequence::AutoplaySequence(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats)
     : _plan(std::move(plan)), _app(app), _host(host), _stats(stats), _all(_plan.game == "all") {
+    if (GrownUpFlow::IsFlow(_plan.game)) {
+        _flow = std::make_unique<GrownUpFlow>(_plan, _app, _host);
+        return;
+    }
     if (!_all) {
         _plans.push_back(_plan);
     } else {
@@ -39,6 +43,12 @@ void AutoplaySequence::StartNext() {
 }
 
 void AutoplaySequence::Update() {
+    if (_flow && !_completed && !_failed) {
+        _flow->Update();
+        _completed = _flow->Completed();
+        _failed = _flow->Failed();
+        return;
+    }
     if (_completed || _failed || !_current) return;
     _current->Update();
     if (!_all) {
@@ -67,6 +77,7 @@ void AutoplaySequence::Update() {
 }
 
 nlohmann::json AutoplaySequence::Report() const {
+    if (_flow) return _flow->Report();
     if (!_all) return _current ? _current->Report() : nlohmann::json::object();
     int rounds = _rounds, actions = _actions;
     if (_current && !_completed && !_failed) {

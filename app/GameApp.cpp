@@ -180,6 +180,13 @@ void GameApp::BuildScene() {
     GameStage stage{*root.FindChild("World"),
                     [&root](const char* name, int sortOrder) -> Node& { return MakeCanvas(root, name, sortOrder); }};
     for (auto& module : _modules) module->Build(stage);
+    // The back key leaves a full-screen game through its home button, never past it to the menu.
+    for (auto& module : _modules) {
+        if (!module->FullScreen()) continue;
+        GameModule* room = module.get();
+        _backKeyLeaves.push_back(
+            std::make_unique<BackKeyLeaves>(_scope.backButtonService, room->IsActive(), [room] { room->Leave(); }));
+    }
 
     MusicCues music;
     for (auto& module : _modules) {

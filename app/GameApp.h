@@ -28,6 +28,7 @@
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
 #include "core/GameModule.h"
+#include "engine/ui/BackKeyLeaves.h"
 #include "navigation/menu/MainMenu.h"
 
 namespace td {
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<AssetBundleWarmup> _warmup;
     std::unique_ptr<GrownUps> _grownUps;
     Subscriptions _subscriptions;
+    std::vector<std::unique_ptr<BackKeyLeaves>> _backKeyLeaves;
 };
 
 }  // namespace td

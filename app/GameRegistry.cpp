@@ -51,7 +51,7 @@ const std::vector<GameRegistration>& GameRegistry() {
         {ScratchPlans, MakeScratch},
         {MazePlans, Make<MazeModule>},
         {MemoryPlans, Make<MemoryModule>},
-        {PopitPlans, [](GameRoomDeps& d) { return std::make_unique<PopitModule>(d.services, d.audio.Settings().MusicOn); }},
+        {PopitPlans, [](GameRoomDeps& d) { return std::make_unique<PopitModule>(d.services, d.audio.Settings().GameMusicOn); }},
         {NumbersPlans, Make<NumbersModule>},
     };
     return games;

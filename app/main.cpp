@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         for (auto& module : app.Modules())
             if (!module->FinishesOnBus()) stats.CountFinished(module->RoundsCompleted());
         std::unique_ptr<td::AutoplaySequence> player;
-        bool composite = plan && (plan->game == "all" || plan->game == "grownups");
+        bool composite = plan && (plan->game == "all" || plan->game == "grownups" || td::GrownUpFlow::IsFlow(plan->game));
         if (plan && composite) player = std::make_unique<td::AutoplaySequence>(*plan, app, host, stats);
         if (plan && !composite) {
             auto known = td::Autoplayer::TypeOf(plan->game);

@@ -25,6 +25,7 @@
 #include "engine/core/SignalBus.h"
 #include "engine/scene/Graphics.h"
 #include "engine/scene/Input.h"
+#include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
 
@@ -185,6 +186,12 @@ struct GamePlanRules {
 
 // --- the module ---
 
+// Presses a home button the way a tap does, if it is on screen.
+inline void PressIfShown(Node* node) {
+    auto* button = node ? node->GetComponent<Button>() : nullptr;
+    if (button && node->ActiveInHierarchy()) button->Click();
+}
+
 class GameModule {
 public:
     virtual ~GameModule() = default;
@@ -204,6 +211,8 @@ public:
     // Whether a round is on the board (each new round yields true), for the music's cue; none: not followed.
     virtual std::optional<Observable<bool>> RoundPresent() const { return std::nullopt; }
     virtual Node* ExitButton(GameType type) const = 0;
+    // Leaves the game as its home button does (the back key while it is active).
+    virtual void Leave() = 0;
     virtual std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) = 0;
 };
 

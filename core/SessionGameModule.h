@@ -16,6 +16,7 @@ public:
     bool FullScreen() const override { return false; }
     Observable<RoundTitle> RoundsCompleted() const override { return _completed.AsObservable(); }
     bool FinishesOnBus() const override { return true; }
+    void Leave() override { _gameModel.StopGame(); }
     int Completed() const { return _count; }
 
 protected:

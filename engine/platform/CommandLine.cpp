@@ -77,6 +77,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             if (!value(o.autoplay)) return false;
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(o.audioOut)) return false;
         } else {
             error = "unknown option '" + a + "' (try --help)";
             return false;
@@ -84,6 +86,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
     }
     if (o.noRender && !o.headless) {
         error = "--no-render only goes with --headless (a window always draws)";
+        return false;
+    }
+    if (!o.audioOut.empty() && !o.headless) {
+        error = "--audio-out only goes with --headless (a window plays to the sound device)";
         return false;
     }
     return true;
@@ -98,7 +104,8 @@ std::string CommandLineHelp() {
            "  --lang CODE              language (en, de, fr, es, it, ru)\n"
            "  --dev                    development build behaviour\n"
            "  --log FILE               the log, one entry per line\n"
-           "  --script FILE            timed input: at T tap X Y | drag X1 Y1 X2 Y2 DUR | key back | screenshot F | quit\n"
+           "  --script FILE            timed input: at T tap X Y | drag X1 Y1 X2 Y2 DUR | down ID X Y | move ID X Y DUR |\n"
+           "                           up ID | key back | screenshot F | quit\n"
            "  --screenshot-every S:DIR a PNG of the screen every S game seconds\n"
            "  --report FILE.json       figures of the run, written at exit\n"
            "  --frame-times FILE.csv   every frame's update and frame times, written at exit\n"
@@ -106,7 +113,8 @@ std::string CommandLineHelp() {
            "  --autoplay PLAN          let the built-in player play\n"
            "  --assets DIR             where the game's content is\n"
            "  --fullscreen             start full screen (F11 toggles)\n"
-           "  --no-render              with --headless: step the game without drawing (soaks)\n";
+           "  --no-render              with --headless: step the game without drawing (soaks)\n"
+           "  --audio-out FILE.wav     with --headless: the final mix of the run, written at exit\n";
 }
 
 std::string DefaultDataDir() {

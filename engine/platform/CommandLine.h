@@ -26,6 +26,7 @@ struct AppOptions {
     std::string assetsDir;        // --assets DIR (default: found next to the program or in the source tree)
     bool fullscreen = false;      // --fullscreen
     bool noRender = false;        // --no-render: headless only; frames are stepped, not drawn (soaks)
+    std::string audioOut;         // --audio-out FILE.wav: headless only; the final mix, written at exit
     bool help = false;            // --help
 };
 

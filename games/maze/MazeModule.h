@@ -38,6 +38,9 @@ public:
     Observable<RoundTitle> RoundsCompleted() const override { return _game.RoundsCompleted(); }
     bool HasOwnMusic() const override { return true; }
     Node* ExitButton(GameType) const override { return _screen.ExitButtonNode(); }
+    void Leave() override {
+        if (_screen.exitButton) _screen.exitButton->Click();
+    }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
 
     const MazeGame& Game() const { return _game; }

@@ -26,6 +26,7 @@ public:
     bool HasOwnMusic() const override { return true; }
     std::optional<Observable<bool>> RoundPresent() const override;
     Node* ExitButton(GameType) const override { return _screen.exitButton; }
+    void Leave() override { PressIfShown(_screen.exitButton); }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
 
     const MemoryGame& Game() const { return _game; }

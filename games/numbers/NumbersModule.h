@@ -21,6 +21,7 @@ public:
     bool HasOwnMusic() const override { return true; }
     std::optional<Observable<bool>> RoundPresent() const override;
     Node* ExitButton(GameType) const override { return _screen.ExitButtonNode(); }
+    void Leave() override { PressIfShown(_screen.ExitButtonNode()); }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
 
     const NumbersGame& Game() const { return _game; }

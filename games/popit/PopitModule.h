@@ -27,6 +27,7 @@ public:
     // A toy without rounds: nothing is ever completed.
     Observable<RoundTitle> RoundsCompleted() const override { return _game.RoundsCompleted(); }
     Node* ExitButton(GameType) const override { return _screen.ExitButtonNode(); }
+    void Leave() override { PressIfShown(_screen.ExitButtonNode()); }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
 
     const PopItGame& Game() const { return _game; }
