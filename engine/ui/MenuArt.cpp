@@ -1,4 +1,4 @@
-#include "navigation/menu/MenuArt.h"
+#include "engine/ui/MenuArt.h"
 
 #include <algorithm>
 #include <cmath>
