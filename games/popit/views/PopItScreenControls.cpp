@@ -108,25 +108,21 @@ void PopItScreenControls::Frame() {
     if (!board || !board->GetNode().ActiveInHierarchy()) return;
     FitCamera();  // the window may have changed
 
-    // The first touch (the mouse is one too), ended ones of this frame included so a quick tap still pops.
+    // Every finger pushes what it touches (the mouse is one too), so a thumb resting on the glass
+    // stops no other; ended touches of this frame count too, so a quick tap still pops.
     const auto& touches = _input->Touches();
     auto ignored = [this](const Touch& t) { return std::find(_ignored.begin(), _ignored.end(), t.id) != _ignored.end(); };
-    std::optional<Vec2> point;
-    for (const auto& touch : touches)
-        if (!ignored(touch)) {
-            point = touch.position;
-            break;
-        }
+    const Rect view = ViewRect();
+    for (const auto& touch : touches) {
+        if (ignored(touch)) continue;
+        if (view.w > 0 && view.h > 0) board->Input().OnPointerHit(board->HitTest(ScreenRay(touch.position)));
+        board->Rotator().Frame(TiltLocal(touch.position));  // only a finger inside the pressed pad leans it
+    }
     std::erase_if(_ignored, [&touches](int id) {
         return std::none_of(touches.begin(), touches.end(), [id](const Touch& t) {
             return t.id == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
         });
     });
-    if (point) {
-        const Rect view = ViewRect();
-        if (view.w > 0 && view.h > 0) board->Input().OnPointerHit(board->HitTest(ScreenRay(*point)));
-    }
-    board->Rotator().Frame(point ? TiltLocal(*point) : std::nullopt);
     if (board->Input().RotateInteractable().Value()) PlaceKnob(*board);
 }
 

@@ -86,6 +86,20 @@ TEST(PopItScreenTest, TheTapThatOpenedTheGamePushesNoBubble) {
     EXPECT_EQ(rig.Pushed(), Indices{0}) << "the next tap pushes it";
 }
 
+// A thumb that comes to rest on the glass mid-game, off the bubbles, stops no other finger.
+TEST(PopItScreenTest, AThumbRestingOnTheGlassStopsNoOtherFingersPush) {
+    PopItScreenRig rig;
+    rig.Start("rect");
+    rig.Router.PointerDown(7, {640, 30});  // the sky above the board
+    rig.Frames(3);
+    rig.Tap(rig.Bubble(0));
+    rig.Clock.Advance(PopitButton::DefaultTimeToSwitch + PopItFrame);
+    rig.Tap(rig.Bubble(29), 2);
+    rig.Clock.Advance(PopitButton::DefaultTimeToSwitch + PopItFrame);
+    EXPECT_EQ(rig.Pushed(), (Indices{0, 29}));
+    rig.Router.PointerUp(7, {640, 30});
+}
+
 TEST(PopItScreenTest, ASlidingFingerPopsEachBubbleItPassesExactlyOnce) {
     struct Case {
         const char* name;
