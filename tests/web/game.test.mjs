@@ -295,10 +295,10 @@ test("Pop-it: a board popped by taps", async () => {
   await game.tap(board);
   await game.page.waitForTimeout(1500);
   await game.screenshot("tablet-popit");
-  // The square board fills the middle of the screen: a row of taps across it pops bubbles.
+  // The square board fills the middle of a 4:3 screen: taps on five bubbles of its middle row.
   const view = tablet;
   for (let i = 0; i < 5; ++i) {
-    await game.page.touchscreen.tap(view.width * (0.36 + 0.07 * i), view.height * 0.45);
+    await game.page.touchscreen.tap(view.width * (0.39 + 0.074 * i), view.height * 0.483);
     await game.page.waitForTimeout(300);
   }
   await game.waitForLog(/Popit: bubble \d+ pushed through/, 3, 10000);
