@@ -39,7 +39,7 @@ AppAudio::AppAudio(EngineHost& host, IPreferences& preferences, const std::strin
     // them, and no effect decodes inside a frame once its turn has come.
     auto names = SoundIndex::ReadFile(assetsDir + "/sounds/index.json").Names();
     std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n == SoundNames::MusicMenu; });
-    _bank.DecodeInBackground(std::move(names));
+    _bank.DecodeInBackground(std::move(names), EndDecoderThread);
     _frames = _scheduler.OnFrame([this](double dt) {
         _backend->Update(dt);
         _mixer.Update();

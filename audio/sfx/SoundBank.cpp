@@ -84,14 +84,15 @@ void SoundBank::Preload(const std::vector<std::string>& names) {
     for (auto& name : names) (void)Get(name);
 }
 
-void SoundBank::DecodeInBackground(std::vector<std::string> names) {
+void SoundBank::DecodeInBackground(std::vector<std::string> names, std::function<void()> threadEnd) {
 #ifdef __EMSCRIPTEN__
     (void)names;
+    (void)threadEnd;
 #else
     TD_ASSERT(!_worker, "DecodeInBackground runs once per bank; queue every name in the one call");
     _worker = std::make_unique<Worker>();
     _worker->queue.assign(names.begin(), names.end());
-    _worker->thread = std::thread([w = _worker.get(), loader = _loader] {
+    _worker->thread = std::thread([w = _worker.get(), loader = _loader, threadEnd = std::move(threadEnd)] {
         std::unique_lock lock(w->mutex);
         while (!w->stopping && !w->queue.empty()) {
             w->inHand = std::move(w->queue.front());
@@ -103,6 +104,8 @@ void SoundBank::DecodeInBackground(std::vector<std::string> names) {
             w->inHand.clear();
             w->changed.notify_all();
         }
+        lock.unlock();
+        if (threadEnd) threadEnd();
     });
 #endif
 }

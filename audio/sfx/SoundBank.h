@@ -30,7 +30,8 @@ public:
     // Decodes names in order on a worker thread (the loader must allow it), off the frame thread
     // and out of the start-up's way. Get waits for the clip the worker has in hand and decodes a
     // queued one itself. Where there are no threads (the browser), each decodes on first use.
-    void DecodeInBackground(std::vector<std::string> names);
+    // threadEnd runs on the worker as it finishes (the decoder's per-thread state is freed there).
+    void DecodeInBackground(std::vector<std::string> names, std::function<void()> threadEnd = {});
     // The clip if it can be had without waiting; nullopt while the worker has it queued or in hand.
     std::optional<std::shared_ptr<const AudioClip>> TryGet(std::string_view name);
 

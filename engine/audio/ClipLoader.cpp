@@ -114,6 +114,8 @@ std::shared_ptr<AudioClip> DecodeWithMixer(std::span<const std::uint8_t> bytes, 
 
 }  // namespace
 
+void EndDecoderThread() { SDL_TLSCleanup(); }
+
 std::shared_ptr<AudioClip> LoadClipFromFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {

@@ -14,6 +14,9 @@ namespace td {
 
 // The clip is named after the file's stem ("sfx/pop.ogg" -> "pop").
 std::shared_ptr<AudioClip> LoadClipFromFile(const std::string& path);
+
+// Frees what the decoder keeps per thread (SDL's error text); call last on a thread that decoded.
+void EndDecoderThread();
 std::shared_ptr<AudioClip> LoadClipFromMemory(std::span<const std::uint8_t> bytes, std::string name = "memory");
 
 }  // namespace td
