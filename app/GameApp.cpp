@@ -22,6 +22,7 @@
 #endif
 #include "engine/scene/Ui.h"
 #include "navigation/gate/views/ParentalGates.h"
+#include "navigation/menu/MenuArt.h"
 #include "navigation/menu/MenuSets.h"
 
 namespace td {
@@ -153,7 +154,7 @@ void GameApp::BuildScene() {
                       _views,
                       _tweener,
                       _scope.backButtonService,
-                      [this] { _host.Quit(); },
+                      [this] { _host.RequestClose(); },
                       [this](const StartGameData& data) { StartGame(data); }};
     deps.startMaze = [this](MazeTheme theme, MazeShape shape, std::int32_t from, std::int32_t to) {
         _mazeGame.StartNewRound(theme, shape, from, to);
@@ -309,8 +310,8 @@ void GameApp::BuildGrownUpsLayer() {
     auto& canvas = MakeCanvas(_host.Root(), "Popup Canvas", 20);
     auto& layer = CreateStretchedChild(canvas, "Popups");
     _gateView = &BuildParentalGatesPopup(layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization});
-    _settingsPopup =
-        BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization});
+    _settingsPopup = BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener,
+                                                &_scope.localization, PlayControls::SettingsRowsHeight});
     _grownUps = std::make_unique<GrownUps>(GrownUpsDeps{
         _host, _config, _dataDir, *_preferences, *_scope.analytics, *_http, _gate, _scope.localization, _scope.random,
         [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); }});
@@ -318,6 +319,39 @@ void GameApp::BuildGrownUpsLayer() {
         _settingsButton = &BuildSettingsButton(*top, {_gate, *_scope.analytics, _views, _tweener}).GetNode();
         _grownUps->BuildViews(layer, *top, _views, _scope.backButtonService, _tweener);
     }
+    BuildPlayControls(layer);
+}
+
+void GameApp::BuildPlayControls(Node& popups) {
+    PlayedGames games{_scope.gameModel, _mazeGame, _memoryGame, _numbersGame, *_popitGame, _scope.signalBus,
+                      {_mazeCompleted.AsObservable(), _memoryCompleted.AsObservable(), _numbersCompleted.AsObservable()}};
+    _playControls = std::make_unique<PlayControls>(
+        PlayControlsDeps{_host, _dataDir, *_preferences, _gate, _audio->Mixer(),
+                         [this](const std::string& term) {
+                             _scope.speech->Speak(_scope.localization.Translate(term), &_audio->SpeechSource());
+                         }},
+        std::move(games));
+    // Above the games and the menu, below the gate: a grown-up can still answer it over the rest.
+    auto& restCanvas = MakeCanvas(_host.Root(), "Rest Canvas", 15);
+    _playControls->BuildViews({popups, CreateStretchedChild(restCanvas, "Rest"), _settingsPopup.panel,
+                               _settingsPopup.extraRowsTop, _views, _scope.backButtonService, _tweener,
+                               &_scope.localization, [this](const std::string& game) { return GamePicture(game); }});
+    _playControls->AddWeekButton(popups);
+}
+
+bool GameApp::Resting() const {
+    return _playControls && _playControls->PlayTime().RestState().Value() == PlayTimeModel::Rest::Resting;
+}
+
+std::shared_ptr<Sprite> GameApp::GamePicture(const std::string& game) {
+    static const std::pair<const char*, const char*> keys[] = {
+        {"Shadows", "africa_10"}, {"Halves", "africa_1"}, {"Feed", "africa_2"}, {"Houses", "h3"},
+        {"ScratchPictureDrawing", "africa_1"}, {"Maze", "sea_fish"}, {"Memory", "farm_4"},
+        {"NumbersLearning", "parachute"}};
+    if (game == "Popit") return MenuArt::PopitIcon(false);
+    for (auto [name, key] : keys)
+        if (game == name) return _store->LoadSpriteNow(key);
+    return nullptr;
 }
 
 void GameApp::OnScreenSize(Vec2 size) {

@@ -126,6 +126,13 @@ int main(int argc, char** argv) {
         host.Report().SetSection("rounds", stats.Rounds());
         host.Report().SetSection("signals", stats.Signals());
         if (player) host.Report().SetSection("autoplay", player->Report());
+        if (auto* play = app.Play()) {
+            auto& time = play->PlayTime();
+            host.Report().SetSection("playtime", {{"rest_screens", time.RestsShown()},
+                                                  {"today_seconds", time.TodaySeconds()},
+                                                  {"limit_minutes", time.LimitMinutes().Value()},
+                                                  {"child_lock", play->ChildLock().Enabled().Value()}});
+        }
         host.Finish();
         if (player && !player->Completed()) {
             std::cerr << "tumbledew: the autoplay plan did not complete\n";

@@ -114,6 +114,11 @@ void PlayTimeModel::SetLimitMinutes(int minutes) {
     Evaluate();
 }
 
+void PlayTimeModel::SetLimitForThisRun(int minutes) {
+    _limit.Set(std::max(0, minutes));
+    Evaluate();
+}
+
 void PlayTimeModel::NextLimit() {
     auto it = std::find(LimitChoices.begin(), LimitChoices.end(), _limit.Value());
     SetLimitMinutes(it == LimitChoices.end() || it + 1 == LimitChoices.end() ? LimitChoices.front() : *(it + 1));

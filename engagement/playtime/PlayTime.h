@@ -58,7 +58,9 @@ public:
     ReadOnlyObservable<int> LimitMinutes() const { return _limit; }
     // Any value outside LimitChoices is taken as off.
     void SetLimitMinutes(int minutes);
-    void NextLimit();  // off -> 15 -> ... -> 60 -> off
+    void NextLimit();
+    // Any number of minutes (0: none) for this run only; the setting stays as it was.
+    void SetLimitForThisRun(int minutes);  // off -> 15 -> ... -> 60 -> off
     void AddTenMinutes();
     void LiftForToday();
 

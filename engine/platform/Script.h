@@ -6,6 +6,7 @@
 //   at T key back
 //   at T screenshot FILE.png
 //   at T quit
+//   at T close        (the window's close button: the app may ask first)
 // Blank lines and lines starting with # are skipped.
 #include <string>
 #include <string_view>
@@ -16,7 +17,7 @@
 namespace td {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Drag, KeyBack, Screenshot, Quit };
+    enum class Kind { Tap, Drag, KeyBack, Screenshot, Quit, Close };
     double at = 0;
     Kind kind = Kind::Quit;
     Vec2 from, to;

@@ -21,6 +21,24 @@ EM_JS(void, td_js_leave_page, (), {
     else history.back();
 });
 
+// Every call may be refused (no gesture, no support): each is tried on its own and failures are quiet.
+EM_JS(void, td_js_kiosk, (int on), {
+    Module["tdKiosk"] = !!on;
+    try {
+        if (on) {
+            const canvas = Module["canvas"] || document.documentElement;
+            if (!document.fullscreenElement && canvas.requestFullscreen)
+                canvas.requestFullscreen().catch(function() {});
+            if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(function() {});
+            if (screen.orientation && screen.orientation.lock) screen.orientation.lock("landscape").catch(function() {});
+        } else {
+            if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+            if (screen.orientation && screen.orientation.unlock) screen.orientation.unlock();
+            if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function() {});
+        }
+    } catch (e) {}
+});
+
 bool Tappable(const Node& node) {
     if (!GroupInteractable(node) || GroupAlpha(node) < 0.99f) return false;
     if (auto* button = node.GetComponent<Button>()) return button->Interactable();
@@ -49,6 +67,8 @@ void Describe(Node& node, const std::string& parentPath, nlohmann::json& out) {
 }  // namespace
 
 void AttachWebHost(EngineHost* host) { gHost = host; }
+
+void SetWebKiosk(bool on) { td_js_kiosk(on ? 1 : 0); }
 
 void LeaveWebPage() {
     Log::Info("Web: the game asked to quit; the page goes back");

@@ -80,8 +80,8 @@ Toggle& BuildRow(Node& panel, const RowKind& kind, float centreY, Tweener& tween
     return toggle;
 }
 
-Button& BuildClose(Node& panel, Tweener& tweener, const Localization* localization) {
-    Node& node = PlaceChild(panel, "Close", CloseSize, {0, PanelSize.y - 24 - CloseSize.y / 2});
+Button& BuildClose(Node& panel, float panelHeight, Tweener& tweener, const Localization* localization) {
+    Node& node = PlaceChild(panel, "Close", CloseSize, {0, panelHeight - 24 - CloseSize.y / 2});
     auto& button = node.AddComponent<Button>();
     auto pill = PopupArt::RoundedRect(static_cast<int>(CloseSize.x), static_cast<int>(CloseSize.y), CloseSize.y / 2);
     Node& face = CreateStretchedChild(node, "Face");
@@ -131,7 +131,8 @@ void SoundToggleLook::Apply(bool on, bool animate) {
 
 SettingsPopup BuildSettingsPopup(Node& parent, const SettingsPopupDeps& deps) {
     TD_ASSERT(CanvasOf(parent) != nullptr, "build the settings popup under a node with a Canvas");
-    PopupFrameStyle style{PanelSize, "ui_settings_title", "Settings", false};
+    const Vec2 panelSize = PanelSize + Vec2{0, deps.extraRowsHeight};
+    PopupFrameStyle style{panelSize, "ui_settings_title", "Settings", false};
     PopupFrame frame = BuildPopupFrame(parent, SettingsPopup::Name, style, deps.tweener, deps.localization);
 
     static const RowKind rows[] = {
@@ -141,6 +142,8 @@ SettingsPopup BuildSettingsPopup(Node& parent, const SettingsPopupDeps& deps) {
     };
     SettingsPopup popup;
     popup.root = frame.root;
+    popup.panel = frame.panel;
+    popup.extraRowsTop = FirstRowY + RowPitch * 3 - RowSize.y / 2;
     Toggle* toggles[3] = {};
     for (int i = 0; i < 3; ++i)
         toggles[i] = &BuildRow(*frame.panel, rows[i], FirstRowY + RowPitch * static_cast<float>(i), deps.tweener,
@@ -148,7 +151,7 @@ SettingsPopup BuildSettingsPopup(Node& parent, const SettingsPopupDeps& deps) {
     popup.music = toggles[0];
     popup.sfx = toggles[1];
     popup.speech = toggles[2];
-    popup.close = &BuildClose(*frame.panel, deps.tweener, deps.localization);
+    popup.close = &BuildClose(*frame.panel, panelSize.y, deps.tweener, deps.localization);
 
     popup.presenter = &frame.root->AddComponent<AudioSettingsPresenter>();
     popup.presenter->Bind(deps.settings, *popup.sfx, *popup.music, *popup.speech);

@@ -51,6 +51,7 @@ struct SettingsPopupDeps {
     IBackButtonService& backButtons;
     Tweener& tweener;
     const Localization* localization = nullptr;  // none: English
+    float extraRowsHeight = 0;  // room below the sound rows for rows built by others into `panel`
 };
 
 struct SettingsPopup {
@@ -58,6 +59,8 @@ struct SettingsPopup {
     static constexpr const char* Category = "Popup";
 
     Node* root = nullptr;
+    Node* panel = nullptr;
+    float extraRowsTop = 0;  // where the extra rows' room begins, below the panel's top
     AudioSettingsPresenter* presenter = nullptr;
     Toggle* music = nullptr;
     Toggle* sfx = nullptr;

@@ -13,9 +13,9 @@ namespace td {
 
 namespace {
 
-constexpr Vec2 PanelSize{1140, 740};
-constexpr float PlotLeft = 90, PlotTop = 150, BarWidth = 64, BarPitch = 94;
-constexpr float SideX = 820;  // the right-hand column's left edge
+constexpr Vec2 PanelSize{1060, 680};
+constexpr float PlotLeft = 90, PlotTop = 150, BarWidth = 60, BarPitch = 88;
+constexpr float SideX = 740;  // the right-hand column's left edge
 const Color GridColor{0.3f, 0.24f, 0.46f, 0.15f};
 const Color LimitColor{0.92f, 0.36f, 0.4f, 0.9f};
 
@@ -62,6 +62,14 @@ Image& Picture(Node& node, const std::function<std::shared_ptr<Sprite>(const std
 }
 
 }  // namespace
+
+std::shared_ptr<Sprite> WeekChartIcon() {
+    static auto sprite = DrawProceduralSprite(128, 128, "week_icon", [](float x, float y) {
+        bool bar = (x >= 14 && x <= 40 && y >= 70) || (x >= 51 && x <= 77 && y >= 42) || (x >= 88 && x <= 114 && y >= 16);
+        return bar && y <= 116 ? Color::White() : Color{1, 1, 1, 0};
+    });
+    return sprite;
+}
 
 Color GameChartColor(const std::string& game) {
     struct Entry {
@@ -119,6 +127,10 @@ void WeekChartPresenter::Show(const WeekSummary& week) {
         AddImage(Box(*_plot, fmt::format("Grid.{}", m), {0, y - 1, BarPitch * 7, 2}), nullptr, GridColor, false);
         Label(*_plot, fmt::format("Scale.{}", m), {-84, y - 18, 74, 36}, 26, TextAlign::Right, std::to_string(m));
     }
+    if (week.todayAllowanceMinutes) {  // behind the bars, so it never hides their tops
+        float y = PlotHeight - static_cast<float>(*week.todayAllowanceMinutes) * perMinute;
+        AddImage(Box(*_plot, "Limit", {0, y - 2, BarPitch * 7, 4}), nullptr, LimitColor, false);
+    }
     for (size_t i = 0; i < week.days.size(); ++i) {
         const DayPlay& day = week.days[i];
         const float x = static_cast<float>(i) * BarPitch + (BarPitch - BarWidth) / 2;
@@ -133,22 +145,18 @@ void WeekChartPresenter::Show(const WeekSummary& week) {
         Label(*_plot, fmt::format("Day.{}", i), {x - 20, PlotHeight + 8, BarWidth + 40, 40}, today ? 30 : 28,
               TextAlign::Center, today ? Tr(_localization, "ui_today", "Today") : std::to_string(DayOfMonth(day.day)));
     }
-    if (week.todayAllowanceMinutes) {
-        float y = PlotHeight - static_cast<float>(*week.todayAllowanceMinutes) * perMinute;
-        AddImage(Box(*_plot, "Limit", {0, y - 2, BarPitch * 7, 4}), nullptr, LimitColor, false);
-    }
 
     // Today against the limit.
     const int todayMinutes = static_cast<int>(week.todaySeconds / 60);
     std::string todayText = Tr(_localization, "ui_today", "Today") + ": " + std::to_string(todayMinutes);
     if (week.todayAllowanceMinutes) todayText += " / " + std::to_string(*week.todayAllowanceMinutes);
     todayText += " " + min;
-    _today = &Label(*_panel, "Today", {SideX, 140, 300, 50}, 36, TextAlign::Left, todayText);
+    _today = &Label(*_panel, "Today", {SideX, 140, 290, 50}, 36, TextAlign::Left, todayText);
 
     Label(*_panel, "FavouritesTitle", {SideX, 210, 300, 44}, 30, TextAlign::Left,
           Tr(_localization, "ui_favourites", "Favourites"));
     for (size_t i = 0; i < week.favourites.size() && i < 3; ++i) {
-        Node& spot = Box(*_panel, fmt::format("Favourite.{}", i), {SideX + static_cast<float>(i) * 100, 262, 88, 88});
+        Node& spot = Box(*_panel, fmt::format("Favourite.{}", i), {SideX + static_cast<float>(i) * 96, 262, 88, 88});
         AddImage(spot, PopupArt::Disc(88), PopupArt::Soft, false);
         Node& inner = CreateStretchedChild(spot, "Picture");
         UiRect(inner).sizeDelta = {-14, -14};
@@ -162,9 +170,9 @@ void WeekChartPresenter::Show(const WeekSummary& week) {
         for (auto& [game, s] : d.seconds)
             if (std::find(games.begin(), games.end(), game) == games.end()) games.push_back(game);
     std::sort(games.begin(), games.end());
-    _legend = &Box(*_panel, "Legend", {SideX, 380, 300, 300});
+    _legend = &Box(*_panel, "Legend", {SideX, 380, 290, 260});
     for (size_t i = 0; i < games.size(); ++i) {
-        float x = static_cast<float>(i % 3) * 100, y = static_cast<float>(i / 3) * 84;
+        float x = static_cast<float>(i % 3) * 96, y = static_cast<float>(i / 3) * 84;
         Node& key = Box(*_legend, "Key." + games[i], {x, y, 92, 76});
         AddImage(Box(key, "Swatch", {0, 24, 22, 28}), nullptr, GameChartColor(games[i]), false);
         Picture(Box(key, "Picture", {26, 4, 64, 68}), _pictureFor, games[i]);
