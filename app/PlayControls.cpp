@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "audio/settings/views/SettingsArt.h"
+#include "engagement/playtime/views/PlayArt.h"
 #include "engine/ui/PopupKit.h"
 
 namespace td {
@@ -23,6 +24,12 @@ PlayControls::PlayControls(PlayControlsDeps deps, PlayedGames games) : _deps(std
     _subscriptions += _childLock->Enabled().Subscribe([this](bool on) { ApplyLock(on); });
     _subscriptions += _childLock->QuitApproved().Subscribe([this] { _deps.host.Quit(); });
     _deps.host.SetCloseHandler([this] { _childLock->RequestClose(); });
+    // Out of full screen on purpose: a grown-up may stay out; anyone else is taken back in.
+    _deps.host.SetFullscreenLeftHandler([this, gate] {
+        _fullscreenAnswer = gate->Show(true).Subscribe([this](bool right) {
+            if (!right && _childLock->Enabled().Value()) _deps.host.SetKiosk(true);
+        });
+    });
 
     _subscriptions += _games.board.GameEventsObservable().Subscribe([this](const GameEventArgs& e) {
         if (e.ElementSetId) _boardSet = *e.ElementSetId;
@@ -36,6 +43,7 @@ PlayControls::PlayControls(PlayControlsDeps deps, PlayedGames games) : _deps(std
 
 PlayControls::~PlayControls() {
     _deps.host.SetCloseHandler({});
+    _deps.host.SetFullscreenLeftHandler({});
     // A session open at exit is kept: the window closed mid-game still counts.
     _playTime->GameStopped();
 }
@@ -115,7 +123,7 @@ void PlayControls::AddWeekButton(Node& popups) {
     Node* panel = corner ? corner->FindChild("Panel") : nullptr;
     if (!panel || !_tweener) return;
     Button& button = BuildCornerButton(*panel, "Week", PopupArt::CloseSize, {0, 0}, {24 + PopupArt::CloseSize / 2, 24 + PopupArt::CloseSize / 2},
-                                       WeekChartIcon(), Color{0.45f, 0.38f, 0.85f, 1}, *_tweener);
+                                       PlayArt::WeekBars(), Color{0.45f, 0.38f, 0.85f, 1}, *_tweener);
     _subscriptions += button.onClick.Subscribe([this] { ShowWeek(); });
 }
 
@@ -170,18 +178,33 @@ void PlayControls::BuildViews(const PlayViewsDeps& deps) {
     AddImage(limitRow, PopupArt::RoundedRect(static_cast<int>(HalfRowSize.x), static_cast<int>(HalfRowSize.y), 30),
              PopupArt::Soft, true);
     auto& limitButton = limitRow.AddComponent<Button>();
-    Node& limitLabel = CreateStretchedChild(limitRow, "Label");
-    auto& limitText = limitLabel.AddComponent<Text>();
-    limitText.fontSize = 34;
-    Text* limitTextPtr = &limitText;
+    Node& clock = CreateAnchoredChild(limitRow, "Icon", {72, 72}, {0, 0.5f}, {18 + 36, 0});
+    AddImage(clock, PopupArt::Disc(72), Color{0.98f, 0.58f, 0.2f, 1}, false);
+    Node& hands = CreateStretchedChild(clock, "Picture");
+    UiRect(hands).sizeDelta = {-22, -22};
+    AddImage(hands, PlayArt::Clock(), Color::White(), false);
+    const float textWidth = HalfRowSize.x - 110;
+    Node& caption = CreateAnchoredChild(limitRow, "Caption", {textWidth, 34}, {0, 0.5f}, {100 + textWidth / 2, -22});
+    auto& captionText = caption.AddComponent<Text>();
+    captionText.fontSize = 26;
+    captionText.align = TextAlign::Left;
+    caption.AddComponent<LocalizedLabel>().Bind(deps.localization, "ui_daily_limit", "A day");
+    Node& value = CreateAnchoredChild(limitRow, "Value", {textWidth, 44}, {0, 0.5f}, {100 + textWidth / 2, 16});
+    auto& valueText = value.AddComponent<Text>();
+    valueText.fontSize = 34;
+    valueText.align = TextAlign::Left;
+    Text* valuePtr = &valueText;
     const Localization* localization = deps.localization;
-    _subscriptions += _playTime->LimitMinutes().Subscribe([limitTextPtr, localization](int minutes) {
+    PlayTimeModel* model = _playTime.get();
+    auto show = [valuePtr, localization, model] {
         auto tr = [localization](const char* term, const char* english) {
             return localization && localization->HasTranslation(term) ? localization->Translate(term) : std::string(english);
         };
-        limitTextPtr->text = tr("ui_daily_limit", "A day") + ": " +
-                             (minutes == 0 ? tr("ui_limit_off", "no limit") : std::to_string(minutes) + " " + tr("ui_minutes", "min"));
-    });
+        const int minutes = model->LimitMinutes().Value();
+        valuePtr->text = minutes == 0 ? tr("ui_limit_off", "no limit") : std::to_string(minutes) + " " + tr("ui_minutes", "min");
+    };
+    _subscriptions += _playTime->LimitMinutes().Subscribe([show](int) { show(); });
+    if (localization) _subscriptions += localization->CurrentLanguage().Subscribe([show](const std::string&) { show(); });
     PlayTimeModel* playTime = _playTime.get();
     _subscriptions += limitButton.onClick.Subscribe([playTime] { playTime->NextLimit(); });
     limitRow.AddComponent<PressPunch>().Bind(limitButton, deps.tweener, limitRow);

@@ -98,6 +98,7 @@ private:
     bool _stopPending = false;
     std::optional<float> _musicBefore;  // the music group's volume before a rest faded it
     double _fadeElapsed = 0;
+    Subscription _fullscreenAnswer;
     Subscriptions _subscriptions;
 };
 

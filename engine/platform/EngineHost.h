@@ -56,6 +56,11 @@ public:
     // Kiosk: full screen and the keyboard grabbed, so the system's shortcuts reach the game where
     // the system allows it; F11 no longer leaves full screen.
     void SetKiosk(bool on);
+    // The browser left full screen under the kiosk; the handler decides whether to go back.
+    void SetFullscreenLeftHandler(std::function<void()> handler) { _fullscreenLeft = std::move(handler); }
+    void FullscreenLeft() {
+        if (_kiosk && _fullscreenLeft) _fullscreenLeft();
+    }
     bool Kiosk() const { return _kiosk; }
     bool IsQuitting() const { return _quitting; }
     // Only https addresses, handed to the system; never through a shell.
@@ -84,6 +89,7 @@ private:
     ObservableValue<bool> _paused{false};
     std::function<void(double)> _update;
     std::function<void()> _closeHandler;
+    std::function<void()> _fullscreenLeft;
     bool _kiosk = false;
 
     SDL_Window* _window = nullptr;

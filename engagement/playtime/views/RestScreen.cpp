@@ -1,6 +1,6 @@
 #include "engagement/playtime/views/RestScreen.h"
 
-#include "engagement/playtime/views/RestArt.h"
+#include "engagement/playtime/views/PlayArt.h"
 #include "engine/scene/ProceduralArt.h"
 #include "engine/ui/PopupKit.h"
 
@@ -73,7 +73,7 @@ RestScreen BuildRestScreen(Node& parent, const RestScreenDeps& deps) {
     AddImage(root, VerticalGradientSprite({0.1f, 0.12f, 0.3f, 1}, {0.24f, 0.2f, 0.46f, 1}, "rest_sky"), Color::White(), true);
 
     Node& moon = CreateAnchoredChild(root, "Moon", {150, 150}, {0.8f, 0.2f}, {});
-    AddImage(moon, RestArt::Moon(), Color{1, 0.94f, 0.7f, 1}, false);
+    AddImage(moon, PlayArt::Moon(), Color{1, 0.94f, 0.7f, 1}, false);
     const Vec2 stars[] = {{0.12f, 0.14f}, {0.3f, 0.26f}, {0.55f, 0.1f}, {0.68f, 0.32f}, {0.92f, 0.42f}, {0.2f, 0.45f}};
     int i = 0;
     for (Vec2 at : stars) {
@@ -82,7 +82,7 @@ RestScreen BuildRestScreen(Node& parent, const RestScreenDeps& deps) {
     }
 
     Node& bear = CreateAnchoredChild(root, "Bear", {512, 400}, {0.5f, 0.58f}, {});
-    auto& art = AddImage(bear, RestArt::SleepyBear(), Color::White(), false);
+    auto& art = AddImage(bear, PlayArt::SleepyBear(), Color::White(), false);
     art.preserveAspect = true;
     std::vector<Node*> drifting;
     const float sizes[] = {40, 54, 70};

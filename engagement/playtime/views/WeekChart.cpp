@@ -13,7 +13,7 @@ namespace td {
 
 namespace {
 
-constexpr Vec2 PanelSize{1060, 680};
+constexpr Vec2 PanelSize{1060, 640};
 constexpr float PlotLeft = 90, PlotTop = 150, BarWidth = 60, BarPitch = 88;
 constexpr float SideX = 740;  // the right-hand column's left edge
 const Color GridColor{0.3f, 0.24f, 0.46f, 0.15f};
@@ -62,14 +62,6 @@ Image& Picture(Node& node, const std::function<std::shared_ptr<Sprite>(const std
 }
 
 }  // namespace
-
-std::shared_ptr<Sprite> WeekChartIcon() {
-    static auto sprite = DrawProceduralSprite(128, 128, "week_icon", [](float x, float y) {
-        bool bar = (x >= 14 && x <= 40 && y >= 70) || (x >= 51 && x <= 77 && y >= 42) || (x >= 88 && x <= 114 && y >= 16);
-        return bar && y <= 116 ? Color::White() : Color{1, 1, 1, 0};
-    });
-    return sprite;
-}
 
 Color GameChartColor(const std::string& game) {
     struct Entry {
@@ -147,7 +139,8 @@ void WeekChartPresenter::Show(const WeekSummary& week) {
     }
 
     // Today against the limit.
-    const int todayMinutes = static_cast<int>(week.todaySeconds / 60);
+    // Any play at all shows as at least a minute: "0 min" after a game reads as nothing counted.
+    const int todayMinutes = week.todaySeconds <= 0 ? 0 : std::max(1, static_cast<int>(std::lround(week.todaySeconds / 60)));
     std::string todayText = Tr(_localization, "ui_today", "Today") + ": " + std::to_string(todayMinutes);
     if (week.todayAllowanceMinutes) todayText += " / " + std::to_string(*week.todayAllowanceMinutes);
     todayText += " " + min;

@@ -22,9 +22,6 @@
 
 namespace td {
 
-// Three rising bars, white for tinting: the chart's button.
-std::shared_ptr<Sprite> WeekChartIcon();
-
 // A game's bar colour (strong enough to tell apart at a glance); unknown games get grey.
 Color GameChartColor(const std::string& game);
 

@@ -1,11 +1,11 @@
-#include "engagement/playtime/views/RestArt.h"
+#include "engagement/playtime/views/PlayArt.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/scene/ProceduralArt.h"
 
-namespace td::RestArt {
+namespace td::PlayArt {
 
 namespace {
 
@@ -62,4 +62,22 @@ std::shared_ptr<Sprite> Moon() {
     return sprite;
 }
 
-}  // namespace td::RestArt
+std::shared_ptr<Sprite> WeekBars() {
+    static auto sprite = DrawProceduralSprite(128, 128, "week_icon", [](float x, float y) {
+        bool bar = (x >= 14 && x <= 40 && y >= 70) || (x >= 51 && x <= 77 && y >= 42) || (x >= 88 && x <= 114 && y >= 16);
+        return bar && y <= 116 ? Color::White() : Clear;
+    });
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Clock() {
+    static auto sprite = DrawProceduralSprite(128, 128, "clock_icon", [](float x, float y) {
+        float r = std::hypot(x - 64, y - 64);
+        bool ring = std::abs(r - 50) <= 8;
+        bool hands = SegmentDistance(x, y, 64, 64, 64, 28) <= 6 || SegmentDistance(x, y, 64, 64, 90, 76) <= 6;
+        return ring || hands ? Color::White() : Clear;
+    });
+    return sprite;
+}
+
+}  // namespace td::PlayArt
