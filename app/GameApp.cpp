@@ -311,7 +311,7 @@ void GameApp::BuildGrownUpsLayer() {
     auto& layer = CreateStretchedChild(canvas, "Popups");
     _gateView = &BuildParentalGatesPopup(layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization});
     _settingsPopup = BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener,
-                                                &_scope.localization, PlayControls::SettingsRowsHeight});
+                                                &_scope.localization, PlayControls::SettingsRows});
     _grownUps = std::make_unique<GrownUps>(GrownUpsDeps{
         _host, _config, _dataDir, *_preferences, *_scope.analytics, *_http, _gate, _scope.localization, _scope.random,
         [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); }});
@@ -334,7 +334,7 @@ void GameApp::BuildPlayControls(Node& popups) {
     // Above the games and the menu, below the gate: a grown-up can still answer it over the rest.
     auto& restCanvas = MakeCanvas(_host.Root(), "Rest Canvas", 15);
     _playControls->BuildViews({popups, CreateStretchedChild(restCanvas, "Rest"), _settingsPopup.panel,
-                               _settingsPopup.extraRowsTop, _views, _scope.backButtonService, _tweener,
+                               _settingsPopup.extraRowsTop, _settingsPopup.rowHeight, _views, _scope.backButtonService, _tweener,
                                &_scope.localization, [this](const std::string& game) { return GamePicture(game); }});
     _playControls->AddWeekButton(popups);
 }

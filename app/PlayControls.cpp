@@ -11,7 +11,7 @@ namespace td {
 
 namespace {
 constexpr float Silent = -80;
-constexpr Vec2 HalfRowSize{312, 104};
+constexpr float HalfRowWidth = 312;
 }  // namespace
 
 PlayControls::PlayControls(PlayControlsDeps deps, PlayedGames games) : _deps(std::move(deps)), _games(std::move(games)) {
@@ -139,13 +139,14 @@ void PlayControls::BuildViews(const PlayViewsDeps& deps) {
     if (!deps.settingsPanel) return;
 
     // Two half rows side by side: the child lock's switch and the limit's choice.
-    Node& lockRow = PlaceChild(*deps.settingsPanel, "ChildLock", HalfRowSize,
-                               Vec2{-HalfRowSize.x / 2 - 8, deps.settingsRowsTop + HalfRowSize.y / 2});
-    AddImage(lockRow, PopupArt::RoundedRect(static_cast<int>(HalfRowSize.x), static_cast<int>(HalfRowSize.y), 30),
+    const Vec2 halfRow{HalfRowWidth, deps.settingsRowHeight};
+    Node& lockRow = PlaceChild(*deps.settingsPanel, "ChildLock", halfRow,
+                               Vec2{-halfRow.x / 2 - 8, deps.settingsRowsTop + halfRow.y / 2});
+    AddImage(lockRow, PopupArt::RoundedRect(static_cast<int>(halfRow.x), static_cast<int>(halfRow.y), 30),
              PopupArt::Soft, true);
     auto& lockToggle = lockRow.AddComponent<Toggle>();
-    Node& lockLabel = CreateAnchoredChild(lockRow, "Label", {HalfRowSize.x - 110, HalfRowSize.y}, {0, 0.5f},
-                                          {(HalfRowSize.x - 110) / 2 + 18, 0});
+    Node& lockLabel = CreateAnchoredChild(lockRow, "Label", {halfRow.x - 110, halfRow.y}, {0, 0.5f},
+                                          {(halfRow.x - 110) / 2 + 18, 0});
     auto& lockText = lockLabel.AddComponent<Text>();
     lockText.fontSize = 34;
     lockText.align = TextAlign::Left;
@@ -173,9 +174,9 @@ void PlayControls::BuildViews(const PlayViewsDeps& deps) {
         }
     });
 
-    Node& limitRow = PlaceChild(*deps.settingsPanel, "DailyLimit", HalfRowSize,
-                                Vec2{HalfRowSize.x / 2 + 8, deps.settingsRowsTop + HalfRowSize.y / 2});
-    AddImage(limitRow, PopupArt::RoundedRect(static_cast<int>(HalfRowSize.x), static_cast<int>(HalfRowSize.y), 30),
+    Node& limitRow = PlaceChild(*deps.settingsPanel, "DailyLimit", halfRow,
+                                Vec2{halfRow.x / 2 + 8, deps.settingsRowsTop + halfRow.y / 2});
+    AddImage(limitRow, PopupArt::RoundedRect(static_cast<int>(halfRow.x), static_cast<int>(halfRow.y), 30),
              PopupArt::Soft, true);
     auto& limitButton = limitRow.AddComponent<Button>();
     Node& clock = CreateAnchoredChild(limitRow, "Icon", {72, 72}, {0, 0.5f}, {18 + 36, 0});
@@ -183,7 +184,7 @@ void PlayControls::BuildViews(const PlayViewsDeps& deps) {
     Node& hands = CreateStretchedChild(clock, "Picture");
     UiRect(hands).sizeDelta = {-22, -22};
     AddImage(hands, PlayArt::Clock(), Color::White(), false);
-    const float textWidth = HalfRowSize.x - 110;
+    const float textWidth = halfRow.x - 110;
     Node& caption = CreateAnchoredChild(limitRow, "Caption", {textWidth, 34}, {0, 0.5f}, {100 + textWidth / 2, -22});
     auto& captionText = caption.AddComponent<Text>();
     captionText.fontSize = 26;

@@ -47,7 +47,8 @@ struct PlayViewsDeps {
     Node& popups;               // the grown-ups' popup layer
     Node& restCanvas;           // a canvas above the games, below the popups
     Node* settingsPanel;        // where the two settings rows go, or none
-    float settingsRowsTop;      // the top of their room, below the panel's top
+    float settingsRowsTop;      // the top of their row, below the panel's top
+    float settingsRowHeight;
     ViewManager& views;
     IBackButtonService& backButtons;
     Tweener& tweener;
@@ -58,7 +59,7 @@ struct PlayViewsDeps {
 class PlayControls {
 public:
     static constexpr double MusicFadeSeconds = 20;
-    static constexpr float SettingsRowsHeight = 120;  // the room the settings popup keeps for the two rows
+    static constexpr int SettingsRows = 1;  // the row the settings popup keeps for the lock and the limit
 
     PlayControls(PlayControlsDeps deps, PlayedGames games);
     PlayControls(const PlayControls&) = delete;

@@ -10,6 +10,8 @@ namespace {
 constexpr Vec2 PanelSize{760, 600};
 constexpr Vec2 RowSize{640, 104};
 constexpr float RowPitch = 120, FirstRowY = 172;
+// With rows added by others the rows close up, so the card still fits a phone's height.
+constexpr float CompactRowHeight = 92, CompactPitch = 100, CompactFirstRowY = 156;
 constexpr float DiscSize = 88;
 constexpr Vec2 TrackSize{160, 80};
 constexpr float KnobSize = 64, MarkSize = 44;
@@ -38,9 +40,11 @@ Node& Centred(Node& parent, std::string name, Vec2 size, Vec2 anchor, Vec2 offse
     return node;
 }
 
-Toggle& BuildRow(Node& panel, const RowKind& kind, float centreY, Tweener& tweener, const Localization* localization) {
-    Node& row = PlaceChild(panel, kind.name, RowSize, {0, centreY});
-    AddImage(row, PopupArt::RoundedRect(static_cast<int>(RowSize.x), static_cast<int>(RowSize.y), 30), RowColor, true);
+Toggle& BuildRow(Node& panel, const RowKind& kind, float centreY, float height, Tweener& tweener,
+                 const Localization* localization) {
+    const Vec2 rowSize{RowSize.x, height};
+    Node& row = PlaceChild(panel, kind.name, rowSize, {0, centreY});
+    AddImage(row, PopupArt::RoundedRect(static_cast<int>(rowSize.x), static_cast<int>(rowSize.y), 30), RowColor, true);
     auto& toggle = row.AddComponent<Toggle>();
     SoundToggleLook::Parts parts;
 
@@ -54,7 +58,7 @@ Toggle& BuildRow(Node& panel, const RowKind& kind, float centreY, Tweener& tween
     AddImage(slash, SettingsArt::OffSlash(), Color::White(), false);
     parts.slash = &slash;
 
-    Node& label = Centred(row, "Label", {300, RowSize.y}, {0, 0.5f}, {126 + 150, 0});
+    Node& label = Centred(row, "Label", {300, rowSize.y}, {0, 0.5f}, {126 + 150, 0});
     auto& text = label.AddComponent<Text>();
     text.fontSize = 44;
     text.align = TextAlign::Left;
@@ -131,11 +135,18 @@ void SoundToggleLook::Apply(bool on, bool animate) {
 
 SettingsPopup BuildSettingsPopup(Node& parent, const SettingsPopupDeps& deps) {
     TD_ASSERT(CanvasOf(parent) != nullptr, "build the settings popup under a node with a Canvas");
-    const Vec2 panelSize = PanelSize + Vec2{0, deps.extraRowsHeight};
+    const bool compact = deps.extraRows > 0;
+    const float rowHeight = compact ? CompactRowHeight : RowSize.y;
+    const float pitch = compact ? CompactPitch : RowPitch;
+    const float firstRowY = compact ? CompactFirstRowY : FirstRowY;
+    const int rows = 3 + deps.extraRows;
+    // The close button keeps its place below the last row.
+    const float closeTop = firstRowY + pitch * static_cast<float>(rows - 1) + rowHeight / 2 + (compact ? 16 : 36);
+    const Vec2 panelSize{PanelSize.x, rows == 3 ? PanelSize.y : closeTop + CloseSize.y + 24};
     PopupFrameStyle style{panelSize, "ui_settings_title", "Settings", false};
     PopupFrame frame = BuildPopupFrame(parent, SettingsPopup::Name, style, deps.tweener, deps.localization);
 
-    static const RowKind rows[] = {
+    static const RowKind kinds[] = {
         {"Music", "ui_settings_music", "Music", &SettingsArt::MusicNote, {0.6f, 0.42f, 0.88f, 1}},
         {"Sounds", "ui_settings_sound", "Sounds", &SettingsArt::Speaker, {0.98f, 0.58f, 0.2f, 1}},
         {"Voice", "ui_settings_speech", "Voice", &SettingsArt::SpeechBubble, {0.18f, 0.68f, 0.74f, 1}},
@@ -143,11 +154,13 @@ SettingsPopup BuildSettingsPopup(Node& parent, const SettingsPopupDeps& deps) {
     SettingsPopup popup;
     popup.root = frame.root;
     popup.panel = frame.panel;
-    popup.extraRowsTop = FirstRowY + RowPitch * 3 - RowSize.y / 2;
+    popup.extraRowsTop = firstRowY + pitch * 3 - rowHeight / 2;
+    popup.rowHeight = rowHeight;
+    popup.rowPitch = pitch;
     Toggle* toggles[3] = {};
     for (int i = 0; i < 3; ++i)
-        toggles[i] = &BuildRow(*frame.panel, rows[i], FirstRowY + RowPitch * static_cast<float>(i), deps.tweener,
-                               deps.localization);
+        toggles[i] = &BuildRow(*frame.panel, kinds[i], firstRowY + pitch * static_cast<float>(i), rowHeight,
+                               deps.tweener, deps.localization);
     popup.music = toggles[0];
     popup.sfx = toggles[1];
     popup.speech = toggles[2];

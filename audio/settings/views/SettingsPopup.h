@@ -51,7 +51,7 @@ struct SettingsPopupDeps {
     IBackButtonService& backButtons;
     Tweener& tweener;
     const Localization* localization = nullptr;  // none: English
-    float extraRowsHeight = 0;  // room below the sound rows for rows built by others into `panel`
+    int extraRows = 0;  // rows below the sound rows that others build into `panel`
 };
 
 struct SettingsPopup {
@@ -60,7 +60,9 @@ struct SettingsPopup {
 
     Node* root = nullptr;
     Node* panel = nullptr;
-    float extraRowsTop = 0;  // where the extra rows' room begins, below the panel's top
+    float extraRowsTop = 0;  // the top of the first extra row, below the panel's top
+    float rowHeight = 0;     // of every row, and the pitch from one row's top to the next
+    float rowPitch = 0;
     AudioSettingsPresenter* presenter = nullptr;
     Toggle* music = nullptr;
     Toggle* sfx = nullptr;

@@ -81,14 +81,14 @@ RestScreen BuildRestScreen(Node& parent, const RestScreenDeps& deps) {
         AddImage(star, StarSprite(), Color{1, 1, 0.85f, 0.7f}, false);
     }
 
-    Node& bear = CreateAnchoredChild(root, "Bear", {512, 400}, {0.5f, 0.58f}, {});
+    Node& bear = CreateAnchoredChild(root, "Bear", {440, 344}, {0.5f, 0.47f}, {});
     auto& art = AddImage(bear, PlayArt::SleepyBear(), Color::White(), false);
     art.preserveAspect = true;
     std::vector<Node*> drifting;
     const float sizes[] = {40, 54, 70};
     for (int z = 0; z < 3; ++z) {
-        Node& letter = CreateAnchoredChild(root, "Z." + std::to_string(z), {80, 80}, {0.5f, 0.58f},
-                              {170.0f + 40.0f * static_cast<float>(z), -160.0f - 60.0f * static_cast<float>(z)});
+        Node& letter = CreateAnchoredChild(root, "Z." + std::to_string(z), {80, 80}, {0.5f, 0.47f},
+                              {150.0f + 40.0f * static_cast<float>(z), -140.0f - 55.0f * static_cast<float>(z)});
         auto& text = letter.AddComponent<Text>();
         text.text = "z";
         text.fontSize = sizes[z];
