@@ -113,6 +113,7 @@ void WeekChartPresenter::Show(const WeekSummary& week) {
     const float perMinute = PlotHeight / static_cast<float>(_scaleMinutes);
 
     _plot = &Box(*_panel, "Plot", {PlotLeft, PlotTop, BarPitch * 7, PlotHeight + 60});
+    Label(*_plot, "Unit", {-84, -50, 120, 36}, 24, TextAlign::Center, min);
     const int gridStep = _scaleMinutes <= 60 ? 15 : _scaleMinutes <= 180 ? 30 : 60;
     for (int m = 0; m <= _scaleMinutes; m += gridStep) {
         float y = PlotHeight - static_cast<float>(m) * perMinute;
@@ -178,9 +179,6 @@ WeekChart BuildWeekChartPopup(Node& parent, const WeekChartDeps& deps) {
     WeekChart chart;
     chart.root = frame.root;
     chart.close = &frame.close->RequireComponent<Button>();
-    // The unit under the scale, once.
-    Label(*frame.panel, "Unit", {PlotLeft - 84, PlotTop - 50, 120, 36}, 24, TextAlign::Center,
-          Tr(deps.localization, "ui_minutes", "min"));
     chart.presenter = &frame.panel->AddComponent<WeekChartPresenter>();
     chart.presenter->Bind(deps, *frame.panel);
     deps.views.Register(WeekChart::Name, WeekChart::Category, *frame.root);
