@@ -111,6 +111,8 @@ void PlayControls::FadeMusic(double dt) {
 }
 
 void PlayControls::ApplyLock(bool on) {
+    // Unlocked from the start: the window stays as the command line made it.
+    if (!on && !_deps.host.Kiosk()) return;
     _deps.host.SetKiosk(on);
 }
 

@@ -354,7 +354,8 @@ void EngineHost::SetKiosk(bool on) {
     Log::Info("Engine: kiosk {}", on ? "on" : "off");
     if (_options.headless || !_window) return;
     SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, on ? "1" : "0");
-    SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Unlocked, the window goes back to what --fullscreen asked for.
+    SDL_SetWindowFullscreen(_window, on || _options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_SetWindowKeyboardGrab(_window, on ? SDL_TRUE : SDL_FALSE);
 #ifdef __EMSCRIPTEN__
     SetWebKiosk(on);
