@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameApp.h"
+#include "engine/scene/DrawList.h"
 #include "engine/core/AtomicFile.h"
 #include "tests/common/TempDir.h"
 
@@ -133,6 +134,15 @@ TEST(RestScreenAppTest, TheRestHoldsUntilAGrownUpAnswersTheGate) {
         const RestScreen& rest = app.Play()->RestView();
         ASSERT_TRUE(rest.root->ActiveInHierarchy());
         EXPECT_TRUE(app.Resting());
+        // A child's tap on the sky where the menu's first card lies opens nothing.
+        Node* card = app.MenuKindButton(GameType::Shadows);
+        ASSERT_NE(card, nullptr);
+        const Vec2 at = ScreenRectOf(card->RequireComponent<RectTransform>(), *CanvasOf(*card)).Center();
+        host.InjectTouch(EngineHost::TouchKind::Down, at);
+        Frames(host, 3);
+        host.InjectTouch(EngineHost::TouchKind::Up, at);
+        Frames(host, 30);
+        EXPECT_EQ(app.MenuKind(), std::nullopt) << "the menu under the rest took the tap";
 
         Button& button = c.moreTime ? *rest.moreTime : *rest.noLimitToday;
         button.Click();
