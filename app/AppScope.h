@@ -13,12 +13,12 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/SignalBus.h"
 #include "engine/localization/Localization.h"
+#include "engine/ui/BackButtonService.h"
 #include "games/puzzle/CheckerFactory.h"
 #include "games/puzzle/ColoredElementLogic.h"
 #include "games/puzzle/DragAndDropModels.h"
 #include "games/puzzle/PuzzleGameRoundModel.h"
 #include "games/scratch/ScratchRoundModel.h"
-#include "navigation/BackButtonService.h"
 
 namespace td {
 

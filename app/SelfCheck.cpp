@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/AppScope.h"
+#include "content/ElementSets.h"
 
 namespace td {
 
@@ -101,11 +102,11 @@ bool RunModelSelfCheck(int roundsPerGame, std::ostream& out) {
         GameType type;
         const char* set;
     };
-    const Game games[] = {{GameType::Shadows, "element_set_4"},
-                          {GameType::Halves, "element_set_2"},
-                          {GameType::Feed, "element_set_1"},
-                          {GameType::Houses, "element_set_3"},
-                          {GameType::ScratchPictureDrawing, "element_set_5"}};
+    const Game games[] = {{GameType::Shadows, ElementSets::Digits},
+                          {GameType::Halves, ElementSets::Africa},
+                          {GameType::Feed, ElementSets::Farm},
+                          {GameType::Houses, ElementSets::Dinosaurs},
+                          {GameType::ScratchPictureDrawing, ElementSets::Shapes}};
     bool ok = true;
     for (auto& game : games) {
         int before = player.rounds;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "content/ElementSets.h"
+
 namespace td {
 
 namespace {
@@ -70,11 +72,11 @@ std::vector<GameElementSetDto> GameElementSetProviderMock::BuildSets() {
     auto digits = numbered("digit_", 1, 9);
     digits.push_back("digit_0");
     return {
-        set("element_set_1", numbered("farm_", 1, 12)),
-        set("element_set_2", numbered("africa_", 1, 12)),
-        set("element_set_3", numbered("d", 1, 12)),
-        set("element_set_4", digits),
-        set("element_set_5", numbered("shape_", 1, 10)),
+        set(ElementSets::Farm, numbered("farm_", 1, 12)),
+        set(ElementSets::Africa, numbered("africa_", 1, 12)),
+        set(ElementSets::Dinosaurs, numbered("d", 1, 12)),
+        set(ElementSets::Digits, digits),
+        set(ElementSets::Shapes, numbered("shape_", 1, 10)),
     };
 }
 

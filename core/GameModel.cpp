@@ -1,5 +1,6 @@
 #include "core/GameModel.h"
 
+#include "content/ElementSets.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 
@@ -113,10 +114,10 @@ void GameModel::StopGame() {
 RoundTitle GameModel::TitleFor(td::GameType gameType, const std::string& setId) {
     switch (gameType) {
         case td::GameType::Shadows:
-            if (setId == "element_set_1" || setId == "element_set_2" || setId == "element_set_3")
+            if (setId == ElementSets::Farm || setId == ElementSets::Africa || setId == ElementSets::Dinosaurs)
                 return RoundTitle::ShadowsSets;
-            if (setId == "element_set_4") return RoundTitle::ShadowsDigits;
-            if (setId == "element_set_5") return RoundTitle::ShadowsShapes;
+            if (setId == ElementSets::Digits) return RoundTitle::ShadowsDigits;
+            if (setId == ElementSets::Shapes) return RoundTitle::ShadowsShapes;
             throw ArgumentOutOfRangeException("dataSetName", setId,
                                               fmt::format("no Shadows round title for set '{}'", setId));
         case td::GameType::Halves: return RoundTitle::Halves;

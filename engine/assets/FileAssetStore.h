@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "content/AssetLoader.h"
 #include "engine/assets/AssetManifest.h"
+#include "engine/assets/KeyedAssetStore.h"
 #include "engine/assets/ScenePiece.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Graphics.h"

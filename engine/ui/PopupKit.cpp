@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <tuple>
 
 #include "engine/core/Errors.h"
@@ -171,6 +172,222 @@ PopupFrame BuildPopupFrame(Node& parent, std::string name, const PopupFrameStyle
 
     if (style.closeOnCorner) frame.close = &BuildPopupClose(panel, style.closeInset, tweener).GetNode();
     return frame;
+}
+
+namespace CardArt {
+
+std::shared_ptr<Sprite> HeartShape() {
+    // (x² + y² - 1)³ - x² y³ ≤ 0, y up; supersampled for the soft edge.
+    static auto sprite = DrawProceduralSprite(128, 128, "card_heart", [](float px, float py) {
+        const float x = (px - 64) / 50.0f, y = (70 - py) / 50.0f;
+        const float a = x * x + y * y - 1;
+        return Color::White().WithAlpha(a * a * a - x * x * y * y * y <= 0 ? 1.0f : 0.0f);
+    });
+    return sprite;
+}
+
+std::shared_ptr<Sprite> Again() {
+    static auto sprite = DrawProceduralSprite(96, 96, "card_again", [](float x, float y) {
+        constexpr float cx = 48, cy = 50, r = 28, open = 1.2f;  // the gap, in radians, before the head
+        constexpr float end = 1.5f * std::numbers::pi_v<float> + 0.35f;  // just right of the top
+        const float dx = x - cx, dy = y - cy;
+        // y down: angles grow clockwise on screen. The ring runs clockwise from end + open round to end.
+        float angle = std::atan2(dy, dx);
+        if (angle < 0) angle += 2 * std::numbers::pi_v<float>;
+        const bool inGap = angle > end && angle < end + open;
+        const bool onRing = std::abs(std::hypot(dx, dy) - r) <= 6 && !inGap;
+        // The head at the ring's end, pointing on clockwise.
+        const float ex = cx + r * std::cos(end), ey = cy + r * std::sin(end);
+        const float tx = -std::sin(end), ty = std::cos(end);  // clockwise tangent
+        const float nx = std::cos(end), ny = std::sin(end);   // outwards
+        const float ax = ex + nx * 15, ay = ey + ny * 15, bx = ex - nx * 15, by = ey - ny * 15;
+        const float tipX = ex + tx * 20, tipY = ey + ty * 20;
+        auto side = [](float x0, float y0, float x1, float y1, float qx, float qy) {
+            return (x1 - x0) * (qy - y0) - (y1 - y0) * (qx - x0);
+        };
+        const float e0 = side(ax, ay, bx, by, x, y), e1 = side(bx, by, tipX, tipY, x, y),
+                    e2 = side(tipX, tipY, ax, ay, x, y);
+        const bool inHead = (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
+        return Color::White().WithAlpha(inHead || onRing ? 1.0f : 0.0f);
+    });
+    return sprite;
+}
+
+}  // namespace CardArt
+
+namespace {
+
+size_t CodePoints(std::string_view text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+// Greedy lines no longer than `width` code points (a longer word stands alone).
+std::vector<std::string> GreedyLines(const std::vector<std::string>& words, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& word : words) {
+        if (!line.empty() && CodePoints(line) + 1 + CodePoints(word) > width) {
+            lines.push_back(std::move(line));
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapText(const std::string& text, size_t maxChars, size_t maxLines) {
+    TD_ASSERT(maxChars > 0 && maxLines > 0, "a wrapped label needs room for one character on one line");
+    const auto words = Words(text);
+    if (words.empty()) return {};
+    std::vector<std::string> lines = GreedyLines(words, maxChars);
+    if (lines.size() > 1 && lines.size() <= maxLines) {
+        // Even out the lines: the narrowest width that still needs no more lines.
+        size_t total = 0;
+        for (const auto& w : words) total += CodePoints(w) + 1;
+        const size_t count = lines.size();
+        for (size_t width = std::max<size_t>(1, total / count); width < maxChars; ++width) {
+            auto tried = GreedyLines(words, width);
+            if (tried.size() == count) {
+                lines = std::move(tried);
+                break;
+            }
+        }
+    }
+    while (lines.size() > maxLines) {
+        lines[maxLines - 1] += ' ' + lines[maxLines];
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(maxLines));
+    }
+    return lines;
+}
+
+void WrappedTermLabel::Bind(const Localization* localization, std::vector<Text*> lines, size_t maxCharsPerLine) {
+    TD_ASSERT(!lines.empty(), "a wrapped label needs at least one line's Text");
+    _localization = localization;
+    _lines = std::move(lines);
+    _maxChars = maxCharsPerLine;
+}
+
+void WrappedTermLabel::SetTerm(std::string term, std::string english) {
+    _term = std::move(term);
+    _text.reset();
+    if (_localization && (english.empty() || _localization->HasTranslation(_term)))
+        _text.emplace(*_localization, _term, [this](const std::string& text) { Fill(text); });
+    else
+        Fill(english.empty() ? _term : english);
+}
+
+void WrappedTermLabel::Fill(const std::string& text) {
+    const auto wrapped = WrapText(text, _maxChars, _lines.size());
+    // The lines in use sit centred on the label, one line height apart.
+    const float lineHeight = UiRect(_lines[0]->GetNode()).sizeDelta.y;
+    const float top = -(static_cast<float>(wrapped.size()) - 1) * lineHeight / 2;
+    for (size_t i = 0; i < _lines.size(); ++i) {
+        _lines[i]->text = i < wrapped.size() ? wrapped[i] : std::string();
+        UiRect(_lines[i]->GetNode()).anchoredPosition = {0, top + static_cast<float>(i) * lineHeight};
+    }
+}
+
+std::string WrappedTermLabel::ShownText() const {
+    std::string all;
+    for (const Text* line : _lines) {
+        if (line->text.empty()) continue;
+        if (!all.empty()) all += ' ';
+        all += line->text;
+    }
+    return all;
+}
+
+void BackKeyRegistration::Set(bool registered) {
+    if (!_service || registered == _registered) return;
+    _registered = registered;
+    if (registered) _service->Register(*_handler);
+    else _service->UnRegister(*_handler);
+}
+
+void ClosablePopup::Bind(ViewManager& views, std::string viewName, IBackButtonService& backButtons, Button& close) {
+    _views = &views;
+    _viewName = std::move(viewName);
+    _backKey.Attach(backButtons, *this);
+    _close = close.onClick.Subscribe([this] { Close(); });
+    OnActiveChanged(GetNode().ActiveInHierarchy());
+}
+
+void ClosablePopup::Close() {
+    OnActiveChanged(false);
+    if (_views) _views->Hide(_viewName);
+}
+
+CardPopup BuildCardPopup(Node& parent, std::string name, const CardPopupStyle& style, Tweener& tweener,
+                         const Localization* localization) {
+    PopupFrameStyle frameStyle{style.panelSize, style.titleTerm, style.titleEnglish, style.closeOnCorner};
+    // Rounder, with a deeper shade and a bigger title than the gate's card.
+    frameStyle.cornerRadius = 44;
+    frameStyle.shadeDrop = 12;
+    frameStyle.titleInset = 2 * PopupArt::CloseSize + 20;
+    frameStyle.titleY = 66;
+    frameStyle.titleFontSize = 48;
+    frameStyle.closeInset = 26;
+    const PopupFrame frame = BuildPopupFrame(parent, std::move(name), frameStyle, tweener, localization);
+    return {frame.root, frame.panel, frame.title, frame.close ? &frame.close->RequireComponent<Button>() : nullptr};
+}
+
+Button& BuildCardButton(Node& parent, std::string name, Vec2 topCentreOffset, const CardButtonStyle& style,
+                        Tweener& tweener, const Localization* localization) {
+    TD_ASSERT(style.size.x >= CardArt::MinTouch && style.size.y >= CardArt::MinTouch,
+              "small hands and tired parents: make buttons at least CardArt::MinTouch pixels each way");
+    Node& node = PlaceChild(parent, std::move(name), style.size, topCentreOffset);
+    auto& button = node.AddComponent<Button>();
+    const int w = static_cast<int>(style.size.x), h = static_cast<int>(style.size.y);
+    auto shape = PopupArt::RoundedRect(w, h, h / 2.0f);
+    Node& face = CreateStretchedChild(node, "Face");
+    Node& shade = CreateStretchedChild(face, "Shade");
+    UiRect(shade).anchoredPosition = {0, 7};
+    AddImage(shade, shape, PopupArt::Shade, false);
+    Node& top = CreateStretchedChild(face, "Top");
+    AddImage(top, shape, style.face, true);
+
+    Node& label = CreateStretchedChild(top, "Label");
+    auto& labelRect = UiRect(label);
+    labelRect.sizeDelta = {-48, 0};
+    if (style.icon) {
+        const float iconSize = h * 0.56f;
+        Node& icon = top.CreateChild("Icon");
+        auto& iconRect = UiRect(icon);
+        iconRect.anchorMin = iconRect.anchorMax = {0, 0.5f};
+        iconRect.pivot = {0, 0.5f};
+        iconRect.anchoredPosition = {h * 0.32f, 0};
+        iconRect.sizeDelta = {iconSize, iconSize};
+        AddImage(icon, style.icon, style.ink, false).preserveAspect = true;
+        labelRect.sizeDelta = {-(h * 0.32f + iconSize + 40), 0};
+        labelRect.anchoredPosition = {(h * 0.32f + iconSize) / 2 + 4, 0};
+    }
+    auto& text = label.AddComponent<Text>();
+    text.fontSize = style.fontSize;
+    text.color = style.ink;
+    label.AddComponent<LocalizedLabel>().Bind(localization, style.term, style.english);
+    node.AddComponent<PressPunch>().Bind(button, tweener, face);
+    return button;
 }
 
 }  // namespace td

@@ -1,7 +1,5 @@
 #include "games/maze/MazeGame.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
 
 #include "core/GameSignals.h"
@@ -43,7 +41,13 @@ void MazeGame::StartNewRound(MazeTheme theme, MazeShape shape, std::int32_t from
     IsActiveInternal.Set(true);
     auto round = _roundFactory(ChooseRoundId(theme, shape, fromNum, toNum));
     TD_ASSERT(round != nullptr, "the maze round factory must return a round");
-    Watch(round, theme, shape, fromNum, toNum);
+    _rounds.Watch(
+        round,
+        [this, theme, shape, fromNum, toNum] {
+            CurrentRoundInternal.Set(nullptr);
+            StartNewRound(theme, shape, fromNum, toNum);
+        },
+        [this] { IsActiveInternal.Set(false); });
     round->SendEvent(MazeRound::Event::Starting);
     CurrentRoundInternal.Set(round);
     _bus.Fire(RoundStartedSignal{TitleFor(theme, shape)});
@@ -56,35 +60,6 @@ std::string MazeGame::ChooseRoundId(MazeTheme theme, MazeShape shape, std::int32
     for (std::int64_t i = fromNum; i <= toNum; ++i) candidates.push_back(fmt::format("{0} {1}", addressBase, i));
     // Random keys, stable order: every level equally likely, the previous one not excluded.
     return TakeRandom(candidates, 1, _random).front();
-}
-
-void MazeGame::Watch(const MazeRoundPtr& round, MazeTheme theme, MazeShape shape, std::int32_t fromNum,
-                     std::int32_t toNum) {
-    ForgetFinishedRounds();
-    struct Seen {
-        bool Completed = false;
-        bool Interrupted = false;
-    };
-    auto seen = std::make_shared<Seen>();
-    // The subscription lives in _watches, so `this` outlives it.
-    auto states = round->CurrentState().Subscribe([this, seen, theme, shape, fromNum, toNum](MazeRound::State state) {
-        if (state == MazeRound::State::Completed && !seen->Completed) {
-            seen->Completed = true;
-            CurrentRoundInternal.Set(nullptr);
-            StartNewRound(theme, shape, fromNum, toNum);
-        } else if (state == MazeRound::State::Interrupted && !seen->Interrupted) {
-            seen->Interrupted = true;
-            IsActiveInternal.Set(false);
-        }
-    });
-    _watches.push_back(RoundWatch{round, std::move(states)});
-}
-
-void MazeGame::ForgetFinishedRounds() {
-    std::erase_if(_watches, [](const RoundWatch& watch) {
-        auto round = watch.Round.lock();
-        return !round || round->CurrentState().Value() == MazeRound::State::Terminated;
-    });
 }
 
 }  // namespace td

@@ -10,6 +10,7 @@
 
 #include "core/GameTypes.h"
 #include "core/NewGameBase.h"
+#include "core/RoundChain.h"
 #include "engine/core/ObservableValue.h"
 #include "engine/core/Random.h"
 #include "engine/core/SignalBus.h"
@@ -38,20 +39,11 @@ public:
 
 private:
     std::string ChooseRoundId(MazeTheme theme, MazeShape shape, std::int32_t fromNum, std::int32_t toNum);
-    void Watch(const MazeRoundPtr& round, MazeTheme theme, MazeShape shape, std::int32_t fromNum,
-               std::int32_t toNum);
-    void ForgetFinishedRounds();
-
-    struct RoundWatch {
-        std::weak_ptr<MazeRound> Round;
-        Subscription States;
-    };
-
     RoundFactory _roundFactory;
     SignalBus& _bus;
     IRandom& _random;
     ObservableValue<MazeTheme> _theme{MazeTheme::None};
-    std::vector<RoundWatch> _watches;
+    RoundChain<MazeRound> _rounds;
 };
 
 }  // namespace td

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/RoundStateMachine.h"
 #include "engine/core/Math.h"
 #include "engine/core/ObservableValue.h"
-#include "engine/core/StateMachine.h"
 
 namespace td {
 
@@ -50,9 +50,9 @@ public:
     // Tells this round apart in the log.
     int Number() const { return _number; }
 
-    ReadOnlyObservable<State> CurrentState() const { return _currentState.AsReadOnly(); }
+    ReadOnlyObservable<State> CurrentState() const { return _round.CurrentState(); }
     // True exactly while Playing: only then may the child leave through the exit button.
-    ReadOnlyObservable<bool> CanInterrupt() const { return _canInterrupt.AsReadOnly(); }
+    ReadOnlyObservable<bool> CanInterrupt() const { return _round.CanInterrupt(); }
 
     // An event the current state does not accept is logged and ignored.
     void SendEvent(Event event);
@@ -61,14 +61,9 @@ public:
     ObservableValue<Vec3> PlayerSpawnPos{InitialSpawnPos};
 
 private:
-    using Machine = StateMachine<State, Event>;
-
     std::string _id;
     int _number;
-    ObservableValue<State> _currentState{State::Created};
-    ObservableValue<bool> _canInterrupt{false};
-    Subscription _stateLog;
-    Machine _sm{State::Created};
+    RoundStateMachine<State, Event> _round{State::Created};
 };
 
 std::string_view ToString(MazeRound::State state);

@@ -1,6 +1,5 @@
 #include "games/memory/MemoryGame.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "core/GameSignals.h"
@@ -41,39 +40,19 @@ void MemoryGame::StartNewRound(const std::string& setId, MemoryGameSize pairCoun
 
     IsActiveInternal.Set(true);
     auto round = std::make_shared<MemoryRound>(set->second, pairCount, _scheduler, _random);
-    Watch(round, setId, pairCount);
+    _rounds.Watch(
+        round,
+        [this, setId, pairCount] {
+            CurrentRoundInternal.Set(nullptr);
+            StartNewRound(setId, pairCount);
+        },
+        [this] {
+            IsActiveInternal.Set(false);
+            CurrentRoundInternal.Set(nullptr);
+        });
     round->SendEvent(MemoryRound::Event::Starting);
     CurrentRoundInternal.Set(round);
     _bus.Fire(RoundStartedSignal{TitleFor(pairCount)});
-}
-
-void MemoryGame::Watch(const MemoryRoundPtr& round, const std::string& setId, MemoryGameSize size) {
-    ForgetFinishedRounds();
-    struct Seen {
-        bool Completed = false;
-        bool Interrupted = false;
-    };
-    auto seen = std::make_shared<Seen>();
-    // The subscription lives in _watches, so `this` outlives it.
-    auto states = round->CurrentState().Subscribe([this, seen, setId, size](MemoryRound::State state) {
-        if (state == MemoryRound::State::Completed && !seen->Completed) {
-            seen->Completed = true;
-            CurrentRoundInternal.Set(nullptr);
-            StartNewRound(setId, size);
-        } else if (state == MemoryRound::State::Interrupted && !seen->Interrupted) {
-            seen->Interrupted = true;
-            IsActiveInternal.Set(false);
-            CurrentRoundInternal.Set(nullptr);
-        }
-    });
-    _watches.push_back(RoundWatch{round, std::move(states)});
-}
-
-void MemoryGame::ForgetFinishedRounds() {
-    std::erase_if(_watches, [](const RoundWatch& watch) {
-        auto round = watch.Round.lock();
-        return !round || round->CurrentState().Value() == MemoryRound::State::Terminated;
-    });
 }
 
 }  // namespace td

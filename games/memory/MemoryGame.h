@@ -8,6 +8,7 @@
 
 #include "content/GameElementProviders.h"
 #include "core/NewGameBase.h"
+#include "core/RoundChain.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/SignalBus.h"
@@ -40,21 +41,13 @@ public:
     const std::map<std::string, std::vector<std::string>>& Sets() const { return _sets; }
 
 private:
-    void Watch(const MemoryRoundPtr& round, const std::string& setId, MemoryGameSize size);
-    void ForgetFinishedRounds();
-
-    struct RoundWatch {
-        std::weak_ptr<MemoryRound> Round;
-        Subscription States;
-    };
-
     SignalBus& _bus;
     FrameScheduler& _scheduler;
     IRandom& _random;
     MemoryGameSize _size = DefaultSize;
     std::map<std::string, std::vector<std::string>> _sets;
     Subscription _setsIntake;
-    std::vector<RoundWatch> _watches;
+    RoundChain<MemoryRound> _rounds;
 };
 
 }  // namespace td

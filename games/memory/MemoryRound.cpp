@@ -76,19 +76,9 @@ void MemoryRound::Configure() {
         if (std::exchange(_levelIsReadyHeld, false)) _sm.Fire(E::LevelIsReady);
     });
     _sm.OnEntry(S::ShowingCards, [this] { Preview(); });
-    _sm.OnEntry(S::Completed, [this] { _sm.Fire(E::DoTerminate); });
-    _sm.OnEntry(S::Interrupted, [this] { _sm.Fire(E::DoTerminate); });
-    _sm.OnTransitioned([this](const Machine::Transition& t) {
-        Log::Info("Transition FROM={0} TO={1} BY={2}", ToString(t.Source), ToString(t.Destination),
-                  ToString(t.Trigger));
-        _currentState.Set(t.Destination);
-    });
-
-    // Subscribed first, so the log line and CanInterrupt are current before anyone else hears of a state.
-    _stateLog = _currentState.Subscribe([this](State state) {
-        Log::Info("MEMORY ROUND '{0}' STATE={1}", _number, ToString(state));
-        _canInterrupt.Set(state == State::Playing);
-    });
+    _round.PassThrough({S::Completed, S::Interrupted}, E::DoTerminate);
+    _round.PublishTransitions();
+    _round.TraceStates("MEMORY ROUND", _number, S::Playing);
     _pressHandler = _openCardOneTime.Subscribe([this](const CardPtr& card) { Press(card); });
 }
 
@@ -189,41 +179,16 @@ void MemoryRound::SetOpenedSilently(Card& card, bool opened) {
     card.IsAudioEnabled = audio;
 }
 
-std::string_view ToString(MemoryRound::State state) {
-    using S = MemoryRound::State;
-    switch (state) {
-        case S::Created: return "Created";
-        case S::LevelLoading: return "LevelLoading";
-        case S::LevelSetup: return "LevelSetup";
-        case S::ShowingCards: return "ShowingCards";
-        case S::Playing: return "Playing";
-        case S::ClosingOpenedCards: return "ClosingOpenedCards";
-        case S::HidingOpenedCards: return "HidingOpenedCards";
-        case S::ShowingResults: return "ShowingResults";
-        case S::Completed: return "Completed";
-        case S::Interrupted: return "Interrupted";
-        case S::Terminated: return "Terminated";
-    }
-    return "?";
-}
+namespace {
+constexpr auto StateNames = NamesUpTo<MemoryRound::State::Terminated>(
+    "Created", "LevelLoading", "LevelSetup", "ShowingCards", "Playing", "ClosingOpenedCards", "HidingOpenedCards",
+    "ShowingResults", "Completed", "Interrupted", "Terminated");
+constexpr auto EventNames = NamesUpTo<MemoryRound::Event::ResolvedCardsHidden>(
+    "Starting", "LevelLoaded", "LevelIsReady", "CardsShown", "ResultsFinished", "Interrupted", "DoTerminate",
+    "AllCardsOpened", "ClosingAnimationShown", "ShowClosingAnimation", "HideResolvedCards", "ResolvedCardsHidden");
+}  // namespace
 
-std::string_view ToString(MemoryRound::Event event) {
-    using E = MemoryRound::Event;
-    switch (event) {
-        case E::Starting: return "Starting";
-        case E::LevelLoaded: return "LevelLoaded";
-        case E::LevelIsReady: return "LevelIsReady";
-        case E::CardsShown: return "CardsShown";
-        case E::ResultsFinished: return "ResultsFinished";
-        case E::Interrupted: return "Interrupted";
-        case E::DoTerminate: return "DoTerminate";
-        case E::AllCardsOpened: return "AllCardsOpened";
-        case E::ClosingAnimationShown: return "ClosingAnimationShown";
-        case E::ShowClosingAnimation: return "ShowClosingAnimation";
-        case E::HideResolvedCards: return "HideResolvedCards";
-        case E::ResolvedCardsHidden: return "ResolvedCardsHidden";
-    }
-    return "?";
-}
+std::string_view ToString(MemoryRound::State state) { return NameIn(StateNames, state); }
+std::string_view ToString(MemoryRound::Event event) { return NameIn(EventNames, event); }
 
 }  // namespace td

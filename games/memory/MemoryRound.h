@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/RoundStateMachine.h"
 #include "engine/core/Command.h"
 #include "engine/core/ObservableValue.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/StateMachine.h"
 #include "games/memory/Card.h"
 #include "games/memory/MemoryTypes.h"
 
@@ -69,14 +69,14 @@ public:
     // Tells this round apart in the log.
     int Number() const { return _number; }
 
-    ReadOnlyObservable<State> CurrentState() const { return _currentState.AsReadOnly(); }
+    ReadOnlyObservable<State> CurrentState() const { return _round.CurrentState(); }
     // True exactly while Playing itself, not in its two sub-states.
-    ReadOnlyObservable<bool> CanInterrupt() const { return _canInterrupt.AsReadOnly(); }
+    ReadOnlyObservable<bool> CanInterrupt() const { return _round.CanInterrupt(); }
     // Id of the pair matched last; set before HidingOpenedCards is published.
     const std::string& LastResolvedElementId() const { return _lastResolvedElementId; }
 
     // True in `state` or one of its sub-states.
-    bool IsInState(State state) const { return _sm.IsInState(state); }
+    bool IsInState(State state) const { return _round.Table().IsInState(state); }
 
     // An event the current state does not accept is logged and ignored.
     void SendEvent(Event event);
@@ -84,7 +84,7 @@ public:
     void CardPressed(const CardPtr& card);
 
 private:
-    using Machine = StateMachine<State, Event>;
+    using Machine = RoundStateMachine<State, Event>::Machine;
 
     void Deal(const std::vector<std::string>& elements, IRandom& random);
     void Configure();
@@ -99,21 +99,19 @@ private:
     FrameScheduler& _scheduler;
     int _number;
     std::vector<CardPtr> _cards;
-    ObservableValue<State> _currentState{State::Created};
-    ObservableValue<bool> _canInterrupt{false};
+    RoundStateMachine<State, Event> _round{State::Created};
+    Machine& _sm = _round.Table();  // the table, for the round's own actions
     std::string _lastResolvedElementId;
     bool _levelIsReadyHeld = false;
     bool _loadedSent = false;
     bool _allFound = false;
     bool _allFoundSent = false;
-    Subscription _stateLog;
     Subscriptions _loadedWatch;
     Subscriptions _foundWatch;
     Subscription _pressHandler;
     // One-shot timers belong to no state; they end only with the round.
     Subscriptions _timers;
-    Command<CardPtr> _openCardOneTime{_canInterrupt.AsReadOnly()};
-    Machine _sm{State::Created};
+    Command<CardPtr> _openCardOneTime{_round.CanInterrupt()};
 };
 
 std::string_view ToString(MemoryRound::State state);

@@ -54,9 +54,7 @@ NumbersRoundPresenter::NumbersRoundPresenter(Dependencies deps)
         Log::Info("round state={0}", ToString(_sm.State()));
     });
     // Triggers arrive from timers and boxes; a late one must not end the game.
-    _sm.OnUnhandledTrigger([](S from, T by) {
-        Log::Warning("Invalid transition from={0} by={1}", ToString(from), ToString(by));
-    });
+    _round.WarnOnRefused();
 
     // The game subscribed to Run in its constructor, before us: IsActive is already true here.
     _life += _game.Run().Subscribe([this] { _sm.Fire(T::Started); });
@@ -174,30 +172,14 @@ void NumbersRoundPresenter::OnRoundCompleted() {
     _demo += _scheduler.Schedule(CompletedDemoSecs, [this] { _sm.Fire(Trigger::CompletedDemoFinished); });
 }
 
-std::string_view ToString(NumbersRoundPresenter::State state) {
-    using S = NumbersRoundPresenter::State;
-    switch (state) {
-        case S::Offline: return "Offline";
-        case S::SpawnParachutes: return "SpawnParachutes";
-        case S::WaitAllOpened: return "WaitAllOpened";
-        case S::WaitCorrectNumber: return "WaitCorrectNumber";
-        case S::RoundCompletedDemo: return "RoundCompletedDemo";
-        case S::IncorrectAnswer: return "IncorrectAnswer";
-    }
-    return "?";
-}
+namespace {
+constexpr auto StateNames = NamesUpTo<NumbersRoundPresenter::State::IncorrectAnswer>(
+    "Offline", "SpawnParachutes", "WaitAllOpened", "WaitCorrectNumber", "RoundCompletedDemo", "IncorrectAnswer");
+constexpr auto TriggerNames = NamesUpTo<NumbersRoundPresenter::Trigger::CompletedDemoFinished>(
+    "Started", "AllLanded", "AllOpened", "CorrectPressed", "IncorrectPressed", "CompletedDemoFinished");
+}  // namespace
 
-std::string_view ToString(NumbersRoundPresenter::Trigger trigger) {
-    using T = NumbersRoundPresenter::Trigger;
-    switch (trigger) {
-        case T::Started: return "Started";
-        case T::AllLanded: return "AllLanded";
-        case T::AllOpened: return "AllOpened";
-        case T::CorrectPressed: return "CorrectPressed";
-        case T::IncorrectPressed: return "IncorrectPressed";
-        case T::CompletedDemoFinished: return "CompletedDemoFinished";
-    }
-    return "?";
-}
+std::string_view ToString(NumbersRoundPresenter::State state) { return NameIn(StateNames, state); }
+std::string_view ToString(NumbersRoundPresenter::Trigger trigger) { return NameIn(TriggerNames, trigger); }
 
 }  // namespace td

@@ -19,13 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/SpeechService.h"
+#include "content/ElementSets.h"
 #include "content/GameElementProviders.h"
+#include "core/ISpeechService.h"
+#include "core/RoundStateMachine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Observable.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/StateMachine.h"
 #include "games/numbers/Keyboard.h"
 #include "games/numbers/NumbersGame.h"
 #include "games/numbers/Parachute.h"
@@ -72,7 +73,7 @@ public:
     };
 
     // The animal sets boxes draw from; digits and shapes never appear.
-    static constexpr std::string_view AnimalSetIds[] = {"element_set_1", "element_set_2", "element_set_3"};
+    static constexpr std::string_view AnimalSetIds[] = {ElementSets::Farm, ElementSets::Africa, ElementSets::Dinosaurs};
     static constexpr float FallHeight = 17.0f;
     static constexpr double ComplimentDelaySecs = 0.2;
     static constexpr double CompletedDemoSecs = 1.0;
@@ -99,7 +100,7 @@ public:
     NumbersRoundPresenter& operator=(const NumbersRoundPresenter&) = delete;
     ~NumbersRoundPresenter();
 
-    State CurrentState() const { return _sm.State(); }
+    State CurrentState() const { return _round.Table().State(); }
     // The boxes of the current spawn, in the order they were put on shelves.
     const std::vector<ParachutePtr>& SpawnedItems() const { return _spawnedItems; }
     // The shelf index of each spawned box, in the same order.
@@ -113,7 +114,7 @@ public:
     void ClearBoard();
 
 private:
-    using Machine = StateMachine<State, Trigger>;
+    using Machine = RoundStateMachine<State, Trigger>::Machine;
     // One spawn's one-shot counters; a fresh one per spawn, so stray boxes of an old one count nowhere.
     struct SpawnCounters {
         size_t LandingsLeft = 0;
@@ -148,7 +149,8 @@ private:
     Subscription _answer;
     Subscriptions _demo;  // count, compliment and the 1 s demo timer of the last completion
     Subscriptions _life;  // catalog and Run
-    Machine _sm{State::Offline};
+    RoundStateMachine<State, Trigger> _round{State::Offline};
+    Machine& _sm = _round.Table();  // the table, for the round's own actions
 };
 
 std::string_view ToString(NumbersRoundPresenter::State state);

@@ -1,7 +1,6 @@
 #include "games/numbers/Parachute.h"
 
 #include "engine/core/Errors.h"
-#include "engine/core/Log.h"
 
 namespace td {
 
@@ -40,11 +39,9 @@ Parachute::Parachute(FrameScheduler& scheduler, ParachuteInfo info, std::shared_
     _sm.OnEntry(S::BoxClosed, [this] { _view->SetVisible(ParachutePart::Box, true); });
     _sm.OnEntry(S::BoxOpened, [this] { Open(); });
     _sm.OnEntry(S::DisposingDemo, [this] { _view->SpawnBurst(_position); });
-    // The rested state, not t.Destination: an outer transition completes after any nested one.
-    _sm.OnTransitionCompleted([this](const Machine::Transition&) { _state.Set(_sm.State()); });
-    _sm.OnUnhandledTrigger([](S from, T by) {
-        Log::Warning("Invalid transition from={0} by={1}", ToString(from), ToString(by));
-    });
+    // The rested state, not the destination: an outer transition completes after any nested one.
+    _round.PublishSettledStates();
+    _round.WarnOnRefused();
 
     _view->SetVisible(ParachutePart::Canopy, true);
     _sm.Fire(T::Created);
@@ -108,29 +105,14 @@ void Parachute::Open() {
     _view->Punch(ParachutePunch::PictureHolderScale, OpeningPunch);
 }
 
-std::string_view ToString(Parachute::State state) {
-    using S = Parachute::State;
-    switch (state) {
-        case S::Disposed: return "Disposed";
-        case S::Flying: return "Flying";
-        case S::BoxClosed: return "BoxClosed";
-        case S::Innactive: return "Innactive";
-        case S::BoxOpened: return "BoxOpened";
-        case S::DisposingDemo: return "DisposingDemo";
-    }
-    return "?";
-}
+namespace {
+constexpr auto StateNames = NamesUpTo<Parachute::State::DisposingDemo>(
+    "Disposed", "Flying", "BoxClosed", "Innactive", "BoxOpened", "DisposingDemo");
+constexpr auto TriggerNames = NamesUpTo<Parachute::Trigger::Created>(
+    "StartFly", "DestinationReached", "BoxTouched", "Dispose", "Created");
+}  // namespace
 
-std::string_view ToString(Parachute::Trigger trigger) {
-    using T = Parachute::Trigger;
-    switch (trigger) {
-        case T::StartFly: return "StartFly";
-        case T::DestinationReached: return "DestinationReached";
-        case T::BoxTouched: return "BoxTouched";
-        case T::Dispose: return "Dispose";
-        case T::Created: return "Created";
-    }
-    return "?";
-}
+std::string_view ToString(Parachute::State state) { return NameIn(StateNames, state); }
+std::string_view ToString(Parachute::Trigger trigger) { return NameIn(TriggerNames, trigger); }
 
 }  // namespace td

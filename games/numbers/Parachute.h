@@ -9,10 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#include "core/RoundStateMachine.h"
 #include "engine/core/Math.h"
 #include "engine/core/ObservableValue.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/StateMachine.h"
 #include "games/numbers/Keyboard.h"
 
 namespace td {
@@ -75,7 +75,7 @@ public:
 
     const ParachuteInfo& Info() const { return _info; }
     // Set after each completed transition, to the state the machine rests in.
-    ReadOnlyObservable<State> CurrentState() const { return _state.AsReadOnly(); }
+    ReadOnlyObservable<State> CurrentState() const { return _round.CurrentState(); }
     const Vec3& Position() const { return _position; }
 
     void SetPosition(const Vec3& position);
@@ -89,7 +89,7 @@ public:
     void Remove();
 
 private:
-    using Machine = StateMachine<State, Trigger>;
+    using Machine = RoundStateMachine<State, Trigger>::Machine;
     struct Flight {
         Vec3 From;
         Vec3 To;
@@ -104,10 +104,10 @@ private:
     ParachuteInfo _info;
     std::shared_ptr<IParachuteView> _view;
     Vec3 _position{};
-    ObservableValue<State> _state{State::Disposed};
     Subscription _arrival;
     bool _removed = false;
-    Machine _sm{State::Innactive};
+    RoundStateMachine<State, Trigger> _round{State::Innactive, State::Disposed};
+    Machine& _sm = _round.Table();  // the table, for the box's own actions
 };
 
 std::string_view ToString(Parachute::State state);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engagement/Analytics.h"
+#include "core/IAnalyticsService.h"
 #include "engine/core/ObservableValue.h"
 #include "engine/core/Random.h"
 

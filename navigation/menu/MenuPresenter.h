@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "engine/scene/Node.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 #include "navigation/menu/MenuModel.h"
 
 namespace td {

@@ -4,18 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "content/ElementSets.h"
 #include "core/GameTypes.h"
 #include "games/maze/MazeTypes.h"
 
 namespace td {
-
-namespace ElementSets {
-inline constexpr const char* Farm = "element_set_1";
-inline constexpr const char* Africa = "element_set_2";
-inline constexpr const char* Dinosaurs = "element_set_3";
-inline constexpr const char* Digits = "element_set_4";
-inline constexpr const char* Shapes = "element_set_5";
-}  // namespace ElementSets
 
 // The kinds with a button on the top-level screen, in button order. The other full-screen
 // mini-games join here when they arrive.

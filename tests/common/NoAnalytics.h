@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engagement/Analytics.h"
+#include "core/IAnalyticsService.h"
 
 namespace td::testing {
 

@@ -2,7 +2,7 @@
 
 #include "audio/settings/views/SettingsArt.h"
 #include "engine/core/Errors.h"
-#include "navigation/gate/views/PopupKit.h"
+#include "engine/ui/PopupKit.h"
 
 namespace td {
 

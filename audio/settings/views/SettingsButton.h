@@ -3,7 +3,7 @@
 // right answer opens the settings popup.
 //
 // Node name: <parent>/SettingsButton (a Button).
-#include "engagement/Analytics.h"
+#include "core/IAnalyticsService.h"
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"

@@ -1,7 +1,7 @@
 #include "audio/settings/views/SettingsPopup.h"
 
 #include "audio/settings/views/SettingsArt.h"
-#include "navigation/gate/views/PopupKit.h"
+#include "engine/ui/PopupKit.h"
 
 namespace td {
 

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "engagement/Analytics.h"
+#include "core/IAnalyticsService.h"
 #include "engagement/parents/ForMomsMessages.h"
 #include "engagement/parents/TipPurchase.h"
 #include "engagement/rateapp/AppReviewService.h"
-#include "engagement/rateapp/views/CardKit.h"
 #include "engine/localization/Localization.h"
+#include "engine/ui/BackButtonService.h"
+#include "engine/ui/PopupKit.h"
 #include "engine/ui/ViewManager.h"
-#include "navigation/BackButtonService.h"
 
 namespace td {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "engine/scene/ProceduralArt.h"
-#include "navigation/gate/views/PopupKit.h"
+#include "engine/ui/PopupKit.h"
 
 namespace td {
 

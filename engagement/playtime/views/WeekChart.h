@@ -18,7 +18,7 @@
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 
 namespace td {
 

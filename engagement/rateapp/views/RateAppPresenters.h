@@ -6,11 +6,11 @@
 
 #include "engagement/rateapp/LinkOut.h"
 #include "engagement/rateapp/RateAppModel.h"
-#include "engagement/rateapp/views/CardKit.h"
 #include "engine/scene/Animator.h"
 #include "engine/scene/Ui.h"
+#include "engine/ui/BackButtonService.h"
+#include "engine/ui/PopupKit.h"
 #include "engine/ui/ViewManager.h"
-#include "navigation/BackButtonService.h"
 
 namespace td {
 

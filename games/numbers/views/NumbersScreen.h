@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/SpeechService.h"
 #include "content/AssetLoader.h"
 #include "content/GameElementProviders.h"
+#include "core/ISpeechService.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Input.h"

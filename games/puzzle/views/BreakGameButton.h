@@ -4,7 +4,7 @@
 #include "core/GameModel.h"
 #include "engine/core/SignalBus.h"
 #include "engine/scene/Ui.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 
 namespace td {
 

@@ -23,6 +23,7 @@
 #include "engine/localization/Localization.h"
 #include "engine/scene/Input.h"
 #include "engine/tween/Tweener.h"
+#include "engine/ui/BackButtonService.h"
 #include "games/puzzle/ColoredElementLogic.h"
 #include "games/puzzle/PuzzleGameRoundModel.h"
 #include "games/puzzle/views/BreakGameButton.h"
@@ -35,7 +36,6 @@
 #include "games/puzzle/views/RoundPresenter.h"
 #include "games/puzzle/views/StarBurst.h"
 #include "games/puzzle/views/WinDemonstrator.h"
-#include "navigation/BackButtonService.h"
 
 namespace td {
 

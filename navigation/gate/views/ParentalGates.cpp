@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "engine/core/Log.h"
-#include "navigation/gate/views/PopupKit.h"
+#include "engine/ui/PopupKit.h"
 
 namespace td {
 

@@ -14,8 +14,8 @@
 #include "engine/localization/Localization.h"
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
+#include "engine/ui/BackButtonService.h"
 #include "engine/ui/ViewManager.h"
-#include "navigation/BackButtonService.h"
 #include "navigation/gate/ParentalGatesModel.h"
 
 namespace td {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "audio/SpeechService.h"
+#include "core/ISpeechService.h"
 #include "engine/core/Scheduler.h"
 #include "games/numbers/Parachute.h"
 

@@ -5,8 +5,8 @@
 
 #include "engine/scene/Input.h"
 #include "engine/tween/Tweener.h"
+#include "engine/ui/BackButtonService.h"
 #include "engine/ui/ViewManager.h"
-#include "navigation/BackButtonService.h"
 #include "tests/navigation/gate/GateTestSupport.h"
 
 namespace td::testing {

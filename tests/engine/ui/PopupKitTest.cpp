@@ -1,4 +1,4 @@
-#include "engagement/rateapp/views/CardKit.h"
+#include "engine/ui/PopupKit.h"
 
 #include <gtest/gtest.h>
 

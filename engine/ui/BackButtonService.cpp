@@ -1,4 +1,4 @@
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/core/Scheduler.h"
-#include "navigation/BackButtonService.h"
+#include "engine/ui/BackButtonService.h"
 
 namespace td {
 namespace {
