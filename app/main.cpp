@@ -2,11 +2,11 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "app/AssetLocation.h"
 #include "app/AutoplaySequence.h"
 #include "app/Gallery.h"
 #include "app/RunStats.h"
@@ -20,17 +20,15 @@
 
 namespace {
 
-// --assets, else the folder beside the program, else the source tree's.
+// --assets, else the content the program was installed or built with.
 std::string FindAssets(const td::AppOptions& options) {
-    namespace fs = std::filesystem;
     if (!options.assetsDir.empty()) return options.assetsDir;
+    std::string programDir = ".";
     if (char* base = SDL_GetBasePath()) {
-        std::string dir = base;
+        programDir = base;
         SDL_free(base);
-        for (auto candidate : {dir + "assets", dir + "../assets", dir + "../../assets"})
-            if (fs::exists(candidate + "/manifest.json")) return fs::weakly_canonical(candidate).string();
     }
-    return TD_SOURCE_ASSETS_DIR;
+    return td::FindAssetsDir(programDir).string();
 }
 
 }  // namespace

@@ -282,16 +282,30 @@ std::string QuoteSystemdWord(const std::string& word, bool isProgram) {
     return quoted + "\"";
 }
 
+// Once the program is removed (the package's files go, the user's units stay) the timer then
+// skips quietly instead of failing every quarter hour. A path systemd would read otherwise gets none.
+std::string ProgramCondition(const std::filesystem::path& program) {
+    const std::string path = program.string();
+    const bool plain = path.starts_with('/') && !path.ends_with(' ') &&
+                       std::none_of(path.begin(), path.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f || c == '\\'; });
+    if (!plain) return "";
+    std::string escaped;
+    for (char c : path) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+    return "ConditionPathExists=" + escaped + "\n";
+}
+
 std::string ReminderServiceUnitText(const ReminderTimerSetup& setup) {
     return fmt::format(
         "# Written by Tumbledew: shows its reminders that are due. The game rewrites it when it moves.\n"
         "[Unit]\n"
         "Description=Tumbledew reminders\n"
+        "{}"
         "\n"
         "[Service]\n"
         "Type=oneshot\n"
         "ExecStart={} --deliver-reminders --data-dir {}\n",
-        QuoteSystemdWord(setup.executable.string(), true), QuoteSystemdWord(setup.dataDir.string()));
+        ProgramCondition(setup.executable), QuoteSystemdWord(setup.executable.string(), true),
+        QuoteSystemdWord(setup.dataDir.string()));
 }
 
 std::string ReminderTimerUnitText() {

@@ -3,20 +3,10 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
-need_apt=()
-command -v rsvg-convert >/dev/null || need_apt+=(librsvg2-bin)
-# /usr/local/bin may carry a stand-in convert, so look for the real one.
-[ -x /usr/bin/convert ] && [ -x /usr/bin/montage ] || need_apt+=(imagemagick)
-[ -f /usr/share/fonts/truetype/andika/Andika-Bold.ttf ] || need_apt+=(fonts-sil-andika)
-command -v npm >/dev/null || need_apt+=(npm)
-command -v python3 >/dev/null || need_apt+=(python3)
-if [ ${#need_apt[@]} -gt 0 ]; then
-  echo "installing: ${need_apt[*]}"
-  if ! apt-get install -y "${need_apt[@]}"; then
-    apt-get update
-    apt-get install -y "${need_apt[@]}"
-  fi
-fi
+# The real convert: /usr/local/bin may carry a stand-in, so the package is what counts.
+packages=(librsvg2-bin imagemagick fonts-sil-andika python3)
+command -v npm >/dev/null || packages+=(npm)  # some builds of nodejs carry their own
+bash "$here/../../scripts/install-packages" "${packages[@]}"
 
 cd "$here"
 if [ ! -d node_modules/@iconify-json/fluent-emoji-flat ] || [ ! -d node_modules/@iconify-json/noto ]; then

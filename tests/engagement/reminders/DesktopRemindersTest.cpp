@@ -17,6 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Argv = std::vector<std::string>;
 
 std::chrono::system_clock::time_point At(std::chrono::sys_seconds t) { return t; }
@@ -452,6 +453,23 @@ TEST_F(TimerInstallTest, WritesATimerEveryQuarterHourAndAServiceThatDelivers) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0], (std::vector<Argv>{{"systemctl", "--user", "daemon-reload"},
                                           {"systemctl", "--user", "start", "tumbledew-reminders.timer"}}));
+}
+
+TEST_F(TimerInstallTest, TheServiceRunsOnlyWhileTheProgramIsThere) {
+    struct Case { const char* program; const char* condition; };
+    const Case cases[] = {
+        {"/usr/bin/tumbledew", "\nConditionPathExists=/usr/bin/tumbledew\n"},
+        {"/opt/Tumble Dew/tumbledew", "\nConditionPathExists=/opt/Tumble Dew/tumbledew\n"},
+        {"/opt/100% kids/tumbledew", "\nConditionPathExists=/opt/100%% kids/tumbledew\n"},
+        {"/opt/two\nlines/tumbledew", nullptr},  // systemd would read a second line: no condition at all
+        {"/opt/back\\slash/tumbledew", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string service = ReminderServiceUnitText(Setup(c.program));
+        if (c.condition) EXPECT_THAT(service, HasSubstr(std::string("\nDescription=Tumbledew reminders") + c.condition));
+        else EXPECT_THAT(service, Not(HasSubstr("Condition")));
+    }
 }
 
 TEST_F(TimerInstallTest, AnotherStartWithTheSameSetupTouchesNothing) {
