@@ -7,8 +7,8 @@
 namespace td {
 
 namespace {
-std::unique_ptr<IAudioBackend> MakeBackend(bool headless) {
-    if (headless) return std::make_unique<NullAudioBackend>();
+std::unique_ptr<IAudioBackend> MakeBackend(const AppOptions& options) {
+    if (options.headless) return std::make_unique<NullAudioBackend>(options.audioOut);
     return std::make_unique<SdlAudioBackend>();
 }
 
@@ -21,7 +21,7 @@ SoundLoader MakeLoader(const std::string& assetsDir) {
 
 AppAudio::AppAudio(EngineHost& host, IPreferences& preferences, const std::string& assetsDir)
     : _scheduler(host.Scheduler()),
-      _backend(MakeBackend(host.Options().headless)),
+      _backend(MakeBackend(host.Options())),
       _settings(preferences, _mixer),
       _pause(_mixer, host.Paused().AsObservable()),
       _bank(MakeLoader(assetsDir)),

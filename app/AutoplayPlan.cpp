@@ -22,7 +22,8 @@ std::vector<std::string> Split(std::string_view text, char by) {
 
 const std::vector<std::string>& AutoplayGames() {
     static const std::vector<std::string> games = {"shadows", "halves", "feed", "houses", "scratch",
-                                                   "maze",    "memory", "numbers", "popit", "grownups", "all"};
+                                                   "maze",    "memory", "numbers", "popit", "grownups", "all",
+                                                   "settings", "rate", "parents", "crosspromo"};
     return games;
 }
 
@@ -34,7 +35,8 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
     plan.game = head[0];
     if (std::find(AutoplayGames().begin(), AutoplayGames().end(), plan.game) == AutoplayGames().end()) {
         error = "unknown game '" + plan.game +
-                "' in the autoplay plan (shadows, halves, feed, houses, scratch, maze, memory, numbers, popit, grownups, all)";
+                "' in the autoplay plan (shadows, halves, feed, houses, scratch, maze, memory, numbers, popit, grownups, all, "
+                "settings, rate, parents, crosspromo)";
         return std::nullopt;
     }
     for (size_t i = 1; i < head.size(); ++i) {
@@ -81,6 +83,25 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
     if ((plan.game == "all" || plan.game == "grownups") && !plan.args.empty()) {
         error = "'" + plan.game + "' takes no arguments";
         return std::nullopt;
+    }
+    if (plan.game == "settings" || plan.game == "parents" || plan.game == "crosspromo") {
+        if (!plan.args.empty() && (plan.args.size() > 1 || plan.args[0] != "wrong")) {
+            error = "a grown-up plan is " + plan.game + "[:wrong]";
+            return std::nullopt;
+        }
+    }
+    if (plan.game == "rate") {
+        // rate:STARS[:wrong]
+        int stars = 0;
+        bool ok = !plan.args.empty() && plan.args.size() <= 2 && (plan.args.size() == 1 || plan.args[1] == "wrong");
+        if (ok) {
+            const std::string& n = plan.args[0];
+            ok = std::from_chars(n.data(), n.data() + n.size(), stars).ptr == n.data() + n.size() && stars >= 1 && stars <= 5;
+        }
+        if (!ok) {
+            error = "a rating plan is rate:STARS[:wrong] with STARS 1 to 5";
+            return std::nullopt;
+        }
     }
     if (plan.game == "numbers" && !plan.args.empty()) {
         error = "a numbers plan takes no arguments: numbers[,rounds=N][,mistakes=P]";

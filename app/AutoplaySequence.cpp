@@ -34,6 +34,10 @@ std::vector<std::string> AutoplaySequence::AllPlans(double mistakes) {
 
 AutoplaySequence::AutoplaySequence(AutoplayPlan plan, GameApp& app, EngineHost& host, const RunStats& stats)
     : _plan(std::move(plan)), _app(app), _host(host), _stats(stats), _all(_plan.game == "all") {
+    if (GrownUpFlow::IsFlow(_plan.game)) {
+        _flow = std::make_unique<GrownUpFlow>(_plan, _app, _host);
+        return;
+    }
     if (!_all) {
         _plans.push_back(_plan);
     } else {
@@ -54,6 +58,12 @@ void AutoplaySequence::StartNext() {
 }
 
 void AutoplaySequence::Update() {
+    if (_flow && !_completed && !_failed) {
+        _flow->Update();
+        _completed = _flow->Completed();
+        _failed = _flow->Failed();
+        return;
+    }
     if (_completed || _failed || !_current) return;
     // The daily limit ends play: the plan is done once the rest screen has been up a moment.
     if (_app.Resting()) {
@@ -93,6 +103,7 @@ void AutoplaySequence::Update() {
 }
 
 nlohmann::json AutoplaySequence::Report() const {
+    if (_flow) return _flow->Report();
     if (!_all) return _current ? _current->Report() : nlohmann::json::object();
     int rounds = _rounds, actions = _actions;
     if (_current && !_completed && !_failed) {

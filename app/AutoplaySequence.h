@@ -10,6 +10,7 @@
 
 #include "app/AutoplayPlan.h"
 #include "app/Autoplayer.h"
+#include "app/GrownUpFlow.h"
 
 namespace td {
 
@@ -37,6 +38,7 @@ private:
     std::vector<AutoplayPlan> _plans;
     size_t _next = 0;
     std::unique_ptr<Autoplayer> _current;
+    std::unique_ptr<GrownUpFlow> _flow;  // a grown-up's visit instead of a game
     int _rounds = 0;
     int _actions = 0;
     int _plansPlayed = 0;

@@ -102,7 +102,7 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
       _basket(_mazeGame),
       _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random),
       _numbersGame(_scope.signalBus),
-      _popitGame(std::make_unique<PopItGame>(_audio->Settings().MusicOn, _scope.signalBus)) {
+      _popitGame(std::make_unique<PopItGame>(_audio->Settings().GameMusicOn, _scope.signalBus)) {
     LoadLanguages(assetsDir);
     StartVoice(assetsDir);
     _subscriptions += host.Scheduler().OnFrame([this](double) { _http->Update(); });
@@ -257,6 +257,20 @@ void GameApp::BuildScene() {
 
     auto& popitCanvas = MakeCanvas(_host.Root(), "Popit Canvas", 6);
     _popit = BuildPopItScreen(popitCanvas, {_host.Scheduler(), _tweener, *_popitGame, _host.Input(), _audio->Cue()});
+    // The back key leaves a full-screen game through its home button, never past it to the menu.
+    auto clickButton = [](Node* node) {
+        return [node] {
+            auto* button = node ? node->GetComponent<Button>() : nullptr;
+            if (button && node->ActiveInHierarchy()) button->Click();
+        };
+    };
+    auto& back = _scope.backButtonService;
+    _backKeyLeaves.push_back(std::make_unique<BackKeyLeaves>(back, _mazeGame.IsActive(), [this] {
+        if (_maze.exitButton) _maze.exitButton->Click();
+    }));
+    _backKeyLeaves.push_back(std::make_unique<BackKeyLeaves>(back, _memoryGame.IsActive(), clickButton(_memory.exitButton)));
+    _backKeyLeaves.push_back(std::make_unique<BackKeyLeaves>(back, _numbersGame.IsActive(), clickButton(_numbers.ExitButtonNode())));
+    _backKeyLeaves.push_back(std::make_unique<BackKeyLeaves>(back, _popitGame->IsActive(), clickButton(_popit.ExitButtonNode())));
 
     // The same home button as the board's; the back key reaches the scratch game through the
     // board's break-game button, which follows every game of the session.

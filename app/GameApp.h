@@ -38,6 +38,7 @@
 #include "games/memory/views/MemoryScreen.h"
 #include "games/puzzle/views/PuzzleScreen.h"
 #include "games/scratch/views/ScratchScreen.h"
+#include "engine/ui/BackKeyLeaves.h"
 #include "navigation/menu/MainMenu.h"
 
 namespace td {
@@ -175,6 +176,7 @@ private:
     PuzzleScreen _puzzle;
     GameExitControls* _scratchExit = nullptr;
     Subscriptions _subscriptions;
+    std::vector<std::unique_ptr<BackKeyLeaves>> _backKeyLeaves;
 };
 
 }  // namespace td

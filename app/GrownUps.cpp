@@ -20,14 +20,22 @@ ConfigValues ValuesOf(const AppConfig& config) {
 GrownUps::GrownUps(GrownUpsDeps deps)
     : _deps(std::move(deps)),
       _askGate([gate = &_deps.gate] { return gate->Show(true); }),
-      _openUrl([host = &_deps.host](const std::string& url) { return host->OpenUrl(url); }),
+      _openUrl([host = &_deps.host, count = _linksOpened](const std::string& url) {
+          ++*count;
+          return host->OpenUrl(url);
+      }),
       _configProvider(ValuesOf(_deps.config)),
       _review(_configProvider, _askGate, _openUrl),
       _rateApp(std::make_unique<RateAppModel>(_deps.analytics, _review)),
       _tips(_configProvider.Value(ConfigKeys::TipPageUrl), _askGate, _openUrl),
       _remoteConfig(&_deps.http, _deps.host.Scheduler(), _deps.config.Get(AppConfig::RemoteConfigUrl)),
       _promo({_deps.preferences, _deps.host.Scheduler(), _configProvider.QuillobardUrl(),
-              [gate = &_deps.gate] { return gate->Show(true); }, _openUrl}),
+              [gate = &_deps.gate] { return gate->Show(true); },
+              // The offer only hands the address over; whether it opened is the opener's to log.
+              [open = _openUrl](const std::string& url) {
+                  open(url).Subscribe([](bool) {}).Detach();
+                  return true;
+              }}),
       _crossPromo(_promo.Model(), _remoteConfig, _deps.host.Scheduler(), _deps.host.Paused().AsObservable(),
                   _deps.host.IsDevelopmentBuild()) {
     _crossPromo.Initialize();
@@ -47,17 +55,19 @@ GrownUps::GrownUps(GrownUpsDeps deps)
 void GrownUps::BuildViews(Node& popups, Node& menuTop, ViewManager& views, IBackButtonService& backButtons,
                           Tweener& tweener) {
     const Localization* localization = &_deps.localization;
-    BuildRateAppPopup(popups, {*_rateApp, views, backButtons, _deps.host.Scheduler(), tweener, localization});
+    _ratePopup = BuildRateAppPopup(popups, {*_rateApp, views, backButtons, _deps.host.Scheduler(), tweener, localization});
     _corner = BuildParentsCornerPopup(popups, {_deps.analytics, _askGate, _deps.speak, _deps.preferences, _review, _tips,
                                                views, backButtons, tweener, localization});
-    BuildQuillobardOfferPopup(popups, {_promo.Model(), views, backButtons, tweener, localization});
+    _promoPopup = BuildQuillobardOfferPopup(popups, {_promo.Model(), views, backButtons, tweener, localization});
 
     // Under the settings gear in the right-hand column: the rating, then the sibling app's offer.
     auto& rate = BuildRateAppButton(menuTop, {*_rateApp, _askGate, tweener});
     UiRect(rate.GetNode()).anchoredPosition = {-36, 32 + CornerStep};
+    _rateButton = &rate.GetNode();
     auto& promo = BuildQuillobardButton(menuTop, {_promo.Model(), [gate = &_deps.gate] { return gate->Show(true); }, tweener});
     UiRect(promo.GetNode()).anchoredPosition = {-36, 32 + 2 * CornerStep};
-    BuildParentsCornerButton(menuTop, {*_corner->presenter, tweener});
+    _promoButton = &promo.GetNode();
+    _parentsButton = &BuildParentsCornerButton(menuTop, {*_corner->presenter, tweener}).GetNode();
 }
 
 }  // namespace td

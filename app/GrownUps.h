@@ -12,6 +12,7 @@
 #include "engagement/promo/CrossPromoRemoteConfig.h"
 #include "engagement/promo/QuillobardInstaller.h"
 #include "engagement/promo/RemoteConfig.h"
+#include "engagement/promo/views/QuillobardOffer.h"
 #include "engagement/rateapp/AppReviewService.h"
 #include "engagement/rateapp/ConfigProvider.h"
 #include "engagement/rateapp/RateAppModel.h"
@@ -55,8 +56,19 @@ public:
     RateAppModel& RateApp() { return *_rateApp; }
     QuillobardViewModel& Promo() { return _promo.Model(); }
 
+    // What the grown-up autoplay flows touch; null until BuildViews.
+    Node* RateButtonNode() const { return _rateButton; }
+    Node* ParentsButtonNode() const { return _parentsButton; }
+    Node* PromoButtonNode() const { return _promoButton; }
+    const RateAppPopup& RateView() const { return _ratePopup; }
+    const QuillobardOfferPopup& PromoView() const { return _promoPopup; }
+    const std::optional<ParentsCorner>& CornerView() const { return _corner; }
+    // Pages handed to the system's opener in this run.
+    int LinksOpened() const { return *_linksOpened; }
+
 private:
     GrownUpsDeps _deps;
+    std::shared_ptr<int> _linksOpened = std::make_shared<int>(0);  // before the opener that counts
     AskParentalGate _askGate;
     OpenUrlFunction _openUrl;
     ConfigProviderDesktop _configProvider;
@@ -72,6 +84,11 @@ private:
     std::unique_ptr<LocalPushService> _push;
     std::unique_ptr<LocalRemainder> _reminders;
     std::optional<ParentsCorner> _corner;
+    RateAppPopup _ratePopup;
+    QuillobardOfferPopup _promoPopup;
+    Node* _rateButton = nullptr;
+    Node* _parentsButton = nullptr;
+    Node* _promoButton = nullptr;
 };
 
 }  // namespace td

@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         stats.CountFinished(app.MemoryCompletedObservable());
         stats.CountFinished(app.NumbersCompletedObservable());
         std::unique_ptr<td::AutoplaySequence> player;
-        bool composite = plan && (plan->game == "all" || plan->game == "grownups");
+        bool composite = plan && (plan->game == "all" || plan->game == "grownups" || td::GrownUpFlow::IsFlow(plan->game));
         if (plan && composite) player = std::make_unique<td::AutoplaySequence>(*plan, app, host, stats);
         if (plan && !composite) {
             auto known = td::Autoplayer::TypeOf(plan->game);

@@ -21,7 +21,11 @@ AudioSettings::AudioSettings(IPreferences& preferences, AudioMixerGroupHandle mi
     TD_ASSERT(_master.Type() == AudioMixerType::Master && _sfx.Type() == AudioMixerType::Sfx &&
                   _music.Type() == AudioMixerType::Music && _speech.Type() == AudioMixerType::Speech,
               "hand the groups in the order Master, Sfx, Music, Speech");
-    _subscriptions += Level(MusicOn, _music, MusicOnDecibels);
+    auto music = [this, group = _music](bool) {
+        group.SetLevel(MusicOn.Value() && GameMusicOn.Value() ? MusicOnDecibels : OffDecibels);
+    };
+    _subscriptions += MusicOn.Subscribe(music);
+    _subscriptions += GameMusicOn.Subscribe(music);
     _subscriptions += Level(SfxOn, _sfx, SfxOnDecibels);
     _subscriptions += Level(SpeechOn, _speech, SpeechOnDecibels);
 }
@@ -48,6 +52,18 @@ void AudioSettings::Initialize() {
     SfxOn.Set(Load(SfxKey));
     MusicOn.Set(Load(MusicKey));
     SpeechOn.Set(Load(SpeechKey));
+    auto persist = [this](ObservableValue<bool>& on, std::string_view key) {
+        _subscriptions += on.AsObservable().Skip(1).DistinctUntilChanged().Subscribe([this, key](bool value) { Store(key, value); });
+    };
+    persist(SfxOn, SfxKey);
+    persist(MusicOn, MusicKey);
+    persist(SpeechOn, SpeechKey);
+}
+
+void AudioSettings::Store(std::string_view key, bool on) {
+    if (_disposed) return;
+    _preferences.SetInt(key, on ? 1 : 0);
+    _preferences.Save();
 }
 
 void AudioSettings::Dispose() {

@@ -47,7 +47,8 @@ Observable<Unit> OpenLinkBehindGate(std::string url, AskParentalGate askParental
             return;
         }
         auto answered = std::make_shared<bool>(false);
-        out->SetUpstream(askParentalGate().First().Subscribe(
+        auto opening = std::make_shared<Subscription>();
+        auto gate = askParentalGate().First().Subscribe(
             [=](bool passed) {
                 *answered = true;
                 if (!passed) {
@@ -56,19 +57,25 @@ Observable<Unit> OpenLinkBehindGate(std::string url, AskParentalGate askParental
                     return;
                 }
                 Log::Info("{}: opening '{}'", logPrefix, url);
-                if (!openUrl(url)) {
-                    Log::Warning("{}: could not open '{}'", logPrefix, url);
-                    fail(LinkOutFailure::OpenFailed);
-                    return;
-                }
-                out->Next(Unit{});
-                out->Completed();
+                *opening = openUrl(url).First().Subscribe([=](bool opened) {
+                    if (!opened) {
+                        Log::Warning("{}: could not open '{}'", logPrefix, url);
+                        fail(LinkOutFailure::OpenFailed);
+                        return;
+                    }
+                    out->Next(Unit{});
+                    out->Completed();
+                });
             },
             [out](std::exception_ptr error) { out->Error(error); },
             // A gate that ends without an answer was dismissed.
             [=] {
                 if (!*answered) fail(LinkOutFailure::GateRefused);
-            }));
+            });
+        out->SetUpstream(Subscription([gate = std::make_shared<Subscription>(std::move(gate)), opening] {
+            gate->Dispose();
+            opening->Dispose();
+        }));
     });
 }
 

@@ -14,8 +14,9 @@ namespace td {
 
 // Asks the parental gate (ParentalGatesModel::Show(true) in the composition): one answer, then done.
 using AskParentalGate = std::function<Observable<bool>()>;
-// Hands an address to the system; false when it was not opened.
-using OpenUrlFunction = std::function<bool(const std::string& url)>;
+// Hands an address to the system; yields once whether it was opened (the system's opener may
+// take a moment to say it failed).
+using OpenUrlFunction = std::function<Observable<bool>(const std::string& url)>;
 
 enum class LinkOutFailure { NoUrl, NotHttps, GateRefused, OpenFailed };
 const char* ToString(LinkOutFailure failure);

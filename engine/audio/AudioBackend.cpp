@@ -1,5 +1,7 @@
 #include "engine/audio/AudioBackend.h"
 
+#include "engine/audio/WavFile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,11 @@ void NullAudioBackend::Start(AudioMixer& mixer) {
     _framesMixed = 0;
 }
 
-void NullAudioBackend::Stop() { _core.reset(); }
+void NullAudioBackend::Stop() {
+    if (_core && !_recordTo.empty()) WriteWav(_recordTo, _core->Format(), _recorded);
+    _recorded.clear();
+    _core.reset();
+}
 
 void NullAudioBackend::Update(double dtSeconds) {
     if (!_core || _paused || !(dtSeconds > 0.0)) return;
@@ -26,6 +32,8 @@ void NullAudioBackend::Update(double dtSeconds) {
     while (_framesMixed < due) {
         const int n = static_cast<int>(std::min<std::int64_t>(due - _framesMixed, DiscardFrames));
         _core->Mix(_discard.data(), n);
+        if (!_recordTo.empty())
+            _recorded.insert(_recorded.end(), _discard.begin(), _discard.begin() + static_cast<std::ptrdiff_t>(n) * _core->Format().channels);
         _framesMixed += n;
     }
 }

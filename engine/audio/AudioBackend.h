@@ -3,6 +3,7 @@
 // keeps that mixer's core alive while it runs.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/AudioMixer.h"
@@ -24,6 +25,10 @@ public:
 // end at the right virtual time. For tests, --headless and machines without a sound card.
 class NullAudioBackend final : public IAudioBackend {
 public:
+    NullAudioBackend() = default;
+    // Keeps everything it mixes and writes it as a WAV file at Stop: the final mix, master included.
+    explicit NullAudioBackend(std::string recordTo) : _recordTo(std::move(recordTo)) {}
+
     void Start(AudioMixer& mixer) override;
     void Stop() override;
     void Pause(bool paused) override { _paused = paused; }
@@ -35,6 +40,8 @@ public:
 private:
     std::shared_ptr<detail::MixerCore> _core;
     std::vector<std::int16_t> _discard;
+    std::string _recordTo;
+    std::vector<std::int16_t> _recorded;
     double _seconds = 0.0;
     std::int64_t _framesMixed = 0;
     bool _paused = false;

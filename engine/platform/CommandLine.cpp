@@ -83,6 +83,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
                 return error = "--daily-limit wants minutes from 0 (no limit) to 1440", false;
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return false;
+        } else if (a == "--audio-out") {
+            if (!value(o.audioOut)) return false;
         } else {
             error = "unknown option '" + a + "' (try --help)";
             return false;
@@ -90,6 +92,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
     }
     if (o.noRender && !o.headless) {
         error = "--no-render only goes with --headless (a window always draws)";
+        return false;
+    }
+    if (!o.audioOut.empty() && !o.headless) {
+        error = "--audio-out only goes with --headless (a window plays to the sound device)";
         return false;
     }
     return true;
@@ -104,7 +110,8 @@ std::string CommandLineHelp() {
            "  --lang CODE              language (en, de, fr, es, it, ru)\n"
            "  --dev                    development build behaviour\n"
            "  --log FILE               the log, one entry per line\n"
-           "  --script FILE            timed input: at T tap X Y | drag X1 Y1 X2 Y2 DUR | key back | screenshot F | quit\n"
+           "  --script FILE            timed input: at T tap X Y | drag X1 Y1 X2 Y2 DUR | down ID X Y | move ID X Y DUR |\n"
+           "                           up ID | key back | screenshot F | quit\n"
            "  --screenshot-every S:DIR a PNG of the screen every S game seconds\n"
            "  --report FILE.json       figures of the run, written at exit\n"
            "  --frame-times FILE.csv   every frame's update and frame times, written at exit\n"
@@ -114,7 +121,8 @@ std::string CommandLineHelp() {
            "  --fullscreen             start full screen (F11 toggles)\n"
            "  --child-lock             keep the screen and the keyboard; closing asks the parental gate\n"
            "  --daily-limit M          minutes of play a day for this run (0: none), instead of the setting\n"
-           "  --no-render              with --headless: step the game without drawing (soaks)\n";
+           "  --no-render              with --headless: step the game without drawing (soaks)\n"
+           "  --audio-out FILE.wav     with --headless: the final mix of the run, written at exit\n";
 }
 
 std::string DefaultDataDir() {

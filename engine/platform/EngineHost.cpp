@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -13,6 +14,9 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include "engine/platform/UrlOpener.h"
+#endif
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -164,7 +168,7 @@ void EngineHost::PlayScript() {
     double now = _scheduler.Now();
     for (auto it = _pendingUps.begin(); it != _pendingUps.end();) {
         if (it->first <= now) {
-            PushFinger(SDL_FINGERUP, it->second);
+            PushFinger(SDL_FINGERUP, it->second, 0);
             it = _pendingUps.erase(it);
         } else {
             ++it;
@@ -173,23 +177,30 @@ void EngineHost::PlayScript() {
     for (auto it = _drags.begin(); it != _drags.end();) {
         double t = it->command.duration > 0 ? (now - it->started) / it->command.duration : 1;
         Vec2 at = Lerp(it->command.from, it->command.to, static_cast<float>(std::min(1.0, t)));
-        PushFinger(SDL_FINGERMOTION, at);
+        PushFinger(SDL_FINGERMOTION, at, 0);
         if (t >= 1) {
-            PushFinger(SDL_FINGERUP, it->command.to);
+            PushFinger(SDL_FINGERUP, it->command.to, 0);
             it = _drags.erase(it);
         } else {
             ++it;
         }
     }
+    for (auto& f : _fingers) {
+        if (!f.move) continue;
+        double t = f.move->command.duration > 0 ? (now - f.move->started) / f.move->command.duration : 1;
+        f.at = Lerp(f.move->command.from, f.move->command.to, static_cast<float>(std::min(1.0, t)));
+        PushFinger(SDL_FINGERMOTION, f.at, f.id);
+        if (t >= 1) f.move.reset();
+    }
     while (_nextCommand < _script.size() && _script[_nextCommand].at <= now + 1e-9) {
         const auto& c = _script[_nextCommand++];
         switch (c.kind) {
             case ScriptCommand::Kind::Tap:
-                PushFinger(SDL_FINGERDOWN, c.from);
+                PushFinger(SDL_FINGERDOWN, c.from, 0);
                 _pendingUps.emplace_back(now + kTapSeconds, c.from);
                 break;
             case ScriptCommand::Kind::Drag:
-                PushFinger(SDL_FINGERDOWN, c.from);
+                PushFinger(SDL_FINGERDOWN, c.from, 0);
                 _drags.push_back({c, now});
                 break;
             case ScriptCommand::Kind::KeyBack: InjectBackKey(); break;
@@ -201,8 +212,36 @@ void EngineHost::PlayScript() {
                 SDL_PushEvent(&quit);
                 break;
             }
+            case ScriptCommand::Kind::FingerDown:
+            case ScriptCommand::Kind::FingerMove:
+            case ScriptCommand::Kind::FingerUp: PlayFingerCommand(c, now); break;
         }
     }
+}
+
+void EngineHost::PlayFingerCommand(const ScriptCommand& c, double now) {
+    auto f = std::find_if(_fingers.begin(), _fingers.end(), [&c](const ScriptFinger& s) { return s.id == c.finger; });
+    if (c.kind == ScriptCommand::Kind::FingerDown) {
+        if (f != _fingers.end()) {
+            Log::Warning("Engine: script line {}: finger {} is already down", c.line, c.finger);
+            return;
+        }
+        _fingers.push_back({c.finger, c.from, std::nullopt});
+        PushFinger(SDL_FINGERDOWN, c.from, c.finger);
+        return;
+    }
+    if (f == _fingers.end()) {
+        Log::Warning("Engine: script line {}: finger {} is not down", c.line, c.finger);
+        return;
+    }
+    if (c.kind == ScriptCommand::Kind::FingerMove) {
+        ScriptCommand move = c;
+        move.from = f->at;
+        f->move = ActiveDrag{move, now};
+        return;
+    }
+    PushFinger(SDL_FINGERUP, f->at, f->id);
+    _fingers.erase(f);
 }
 
 void EngineHost::PollEvents() {
@@ -332,16 +371,20 @@ void EngineHost::Finish() {
 
 bool EngineHost::Screenshot(const std::string& path) { return _renderer->SaveScreenshot(path, _screenSize); }
 
-bool EngineHost::OpenUrl(const std::string& url) {
+Observable<bool> EngineHost::OpenUrl(const std::string& url) {
     if (url.rfind("https://", 0) != 0 || url.find_first_of(" \"'`\n\r\t") != std::string::npos) {
         Log::Warning("Engine: refused to open '{}': only plain https addresses are opened", url);
-        return false;
+        return Observable<bool>::Return(false);
     }
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    return OpenUrlWithDesktop(url, _scheduler);
+#else
     if (SDL_OpenURL(url.c_str()) != 0) {
         Log::Warning("Engine: can't open '{}': {}", url, SDL_GetError());
-        return false;
+        return Observable<bool>::Return(false);
     }
-    return true;
+    return Observable<bool>::Return(true);
+#endif
 }
 
 void EngineHost::RequestClose() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,10 @@ public:
     void SetUpdate(std::function<void(double)> update) { _update = std::move(update); }
 
     // A synthetic finger through the same event path as a real one (scripts and the autoplayer).
+    // The autoplayer's finger is apart from the script's (0-31), so both can play at once.
+    static constexpr int AutoplayFinger = 64;
     enum class TouchKind { Down, Move, Up };
-    void InjectTouch(TouchKind kind, Vec2 screen, int finger = 1);
+    void InjectTouch(TouchKind kind, Vec2 screen, int finger = AutoplayFinger);
     void InjectBackKey();
 
     void Quit() { _quitting = true; }
@@ -63,8 +66,9 @@ public:
     }
     bool Kiosk() const { return _kiosk; }
     bool IsQuitting() const { return _quitting; }
-    // Only https addresses, handed to the system; never through a shell.
-    bool OpenUrl(const std::string& url);
+    // Only https addresses, handed to the system; never through a shell. Yields once whether the
+    // page opened.
+    Observable<bool> OpenUrl(const std::string& url);
     bool Screenshot(const std::string& path);
     void ToggleFullscreen();
 
@@ -78,7 +82,8 @@ public:
 private:
     void PollEvents();
     void PlayScript();
-    void PushFinger(Uint32 type, Vec2 screen, int finger = 1);
+    void PushFinger(Uint32 type, Vec2 screen, int finger);
+    void PlayFingerCommand(const ScriptCommand& command, double now);
     Vec2 ToScreen(float windowX, float windowY) const;
 
     AppOptions _options;
@@ -108,6 +113,12 @@ private:
     };
     std::vector<ActiveDrag> _drags;
     std::vector<std::pair<double, Vec2>> _pendingUps;
+    struct ScriptFinger {
+        int id;
+        Vec2 at;
+        std::optional<ActiveDrag> move;  // from the finger's place at the command's time
+    };
+    std::vector<ScriptFinger> _fingers;
     double _nextScreenshot = 0;
     int _screenshotCount = 0;
     std::shared_ptr<ILogSink> _fileLog;

@@ -27,6 +27,13 @@ bool Coordinate(const std::string& word, float& out) {
     return true;
 }
 
+bool Finger(const std::string& word, int& out) {
+    double value = 0;
+    if (!Number(word, value) || value < 0 || value > ScriptCommand::MaxFinger || value != std::floor(value)) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
 }  // namespace
 
 std::vector<ScriptCommand> ParseScript(std::string_view text, std::vector<std::string>& problems) {
@@ -71,6 +78,25 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, std::vector<std::s
                 c.from = {v[0], v[1]};
                 c.to = {v[2], v[3]};
                 c.duration = duration;
+                commands.push_back(c);
+            }
+        } else if (words[2] == "down" || words[2] == "move") {
+            bool move = words[2] == "move";
+            float x, y;
+            double duration = 0;
+            bool ok = words.size() == (move ? 7u : 6u) && Finger(words[3], c.finger) && Coordinate(words[4], x) &&
+                      Coordinate(words[5], y) && (!move || (Number(words[6], duration) && duration >= 0));
+            if (!ok) bad(move ? "move wants ID X Y DURATION (ID 0-31)" : "down wants ID X Y (ID 0-31)");
+            else {
+                c.kind = move ? ScriptCommand::Kind::FingerMove : ScriptCommand::Kind::FingerDown;
+                c.from = c.to = {x, y};
+                c.duration = duration;
+                commands.push_back(c);
+            }
+        } else if (words[2] == "up") {
+            if (words.size() != 4 || !Finger(words[3], c.finger)) bad("up wants ID (0-31)");
+            else {
+                c.kind = ScriptCommand::Kind::FingerUp;
                 commands.push_back(c);
             }
         } else if (words[2] == "key") {

@@ -45,16 +45,29 @@ Touch* InputRouter::Find(int id) {
     return nullptr;
 }
 
+InputRouter::Pointer* InputRouter::FindPointer(int id) {
+    for (auto& [pid, p] : _pointers)
+        if (pid == id) return &p;
+    return nullptr;
+}
+
+bool InputRouter::HeldByAnother(const PointerHandler* handler, int id) const {
+    for (auto& [pid, p] : _pointers)
+        if (pid != id && p.pressed == handler && !p.pressedLife.expired()) return true;
+    return false;
+}
+
 void InputRouter::PointerDown(int id, Vec2 screen) {
     if (Find(id)) return;
-    _touches.push_back({id, screen, {}, TouchPhase::Began});
-    if (_primary) return;
-    _primary = id;
-    _dragging = false;
-    _event = {id, screen, screen, {}};
-    _pressed = HitTest(screen);
-    _pressedLife = _pressed ? _pressed->GetNode().Lifetime() : std::weak_ptr<void>();
-    if (_pressed && _pressed->onPointerDown) _pressed->onPointerDown(_event);
+    _touches.push_back({id, screen, screen, {}, TouchPhase::Began});
+    Pointer pointer;
+    pointer.event = {id, screen, screen, {}};
+    pointer.pressed = HitTest(screen);
+    if (pointer.pressed && HeldByAnother(pointer.pressed, id)) pointer.pressed = nullptr;
+    pointer.pressedLife = pointer.pressed ? pointer.pressed->GetNode().Lifetime() : std::weak_ptr<void>();
+    _pointers.emplace_back(id, pointer);
+    auto* pressed = pointer.pressed;
+    if (pressed && pressed->onPointerDown) pressed->onPointerDown(pointer.event);
 }
 
 void InputRouter::PointerMove(int id, Vec2 screen) {
@@ -63,15 +76,36 @@ void InputRouter::PointerMove(int id, Vec2 screen) {
     t->delta = t->delta + (screen - t->position);
     t->position = screen;
     if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
-    if (_primary != id) return;
-    _event.delta = screen - _event.screenPosition;
-    _event.screenPosition = screen;
-    if (!_pressed || _pressedLife.expired()) return;
-    if (!_dragging && _pressed->wantsDrag() && (screen - _event.pressPosition).Length() >= DragThresholdPixels) {
-        _dragging = true;
-        if (_pressed->onBeginDrag) _pressed->onBeginDrag(_event);
+    Pointer* p = FindPointer(id);
+    if (!p) return;
+    p->event.delta = screen - p->event.screenPosition;
+    p->event.screenPosition = screen;
+    if (!p->pressed || p->pressedLife.expired()) return;
+    // Handlers may press or lift other pointers; work on copies, not on the vector's element.
+    auto* pressed = p->pressed;
+    auto life = p->pressedLife;
+    auto event = p->event;
+    if (!p->dragging && pressed->wantsDrag() && (screen - event.pressPosition).Length() >= DragThresholdPixels) {
+        p->dragging = true;
+        if (pressed->onBeginDrag) pressed->onBeginDrag(event);
     }
-    if (_dragging && !_pressedLife.expired() && _pressed->onDrag) _pressed->onDrag(_event);
+    p = FindPointer(id);
+    if (p && p->dragging && !life.expired() && pressed->onDrag) pressed->onDrag(event);
+}
+
+void InputRouter::Release(int id, bool canceled) {
+    auto it = std::find_if(_pointers.begin(), _pointers.end(), [id](auto& e) { return e.first == id; });
+    if (it == _pointers.end()) return;
+    Pointer p = std::move(it->second);
+    _pointers.erase(it);
+    if (!p.pressed || p.pressedLife.expired()) return;
+    if (p.pressed->onPointerUp) p.pressed->onPointerUp(p.event);
+    if (p.pressedLife.expired()) return;
+    if (p.dragging) {
+        if (p.pressed->onEndDrag) p.pressed->onEndDrag(p.event);
+    } else if (!canceled && HitTest(p.event.screenPosition) == p.pressed && p.pressed->onClick) {
+        p.pressed->onClick(p.event);
+    }
 }
 
 void InputRouter::PointerUp(int id, Vec2 screen) {
@@ -80,31 +114,18 @@ void InputRouter::PointerUp(int id, Vec2 screen) {
     t->delta = t->delta + (screen - t->position);
     t->position = screen;
     t->phase = TouchPhase::Ended;
-    if (_primary != id) return;
-    _primary.reset();
-    _event.delta = screen - _event.screenPosition;
-    _event.screenPosition = screen;
-    auto* pressed = std::exchange(_pressed, nullptr);
-    if (!pressed || _pressedLife.expired()) return;
-    if (pressed->onPointerUp) pressed->onPointerUp(_event);
-    if (_pressedLife.expired()) return;
-    if (_dragging) {
-        if (pressed->onEndDrag) pressed->onEndDrag(_event);
-    } else if (HitTest(screen) == pressed && pressed->onClick) {
-        pressed->onClick(_event);
+    if (Pointer* p = FindPointer(id)) {
+        p->event.delta = screen - p->event.screenPosition;
+        p->event.screenPosition = screen;
     }
+    Release(id, false);
 }
 
 void InputRouter::PointerCancel(int id) {
     Touch* t = Find(id);
     if (!t) return;
     t->phase = TouchPhase::Canceled;
-    if (_primary != id) return;
-    _primary.reset();
-    auto* pressed = std::exchange(_pressed, nullptr);
-    if (!pressed || _pressedLife.expired()) return;
-    if (pressed->onPointerUp) pressed->onPointerUp(_event);
-    if (_dragging && !_pressedLife.expired() && pressed->onEndDrag) pressed->onEndDrag(_event);
+    Release(id, true);
 }
 
 void InputRouter::KeyDown(Key key) {
@@ -123,10 +144,11 @@ bool InputRouter::KeyReleasedThisFrame(Key key) const {
 bool InputRouter::KeyHeld(Key key) const { return std::find(_held.begin(), _held.end(), key) != _held.end(); }
 
 std::optional<Touch> InputRouter::PrimaryTouch() const {
+    auto down = [](const Touch& t) { return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled; };
+    for (auto& t : _touches)
+        if (down(t)) return t;
     for (auto it = _touches.rbegin(); it != _touches.rend(); ++it)
-        if (_primary ? it->id == *_primary && it->phase != TouchPhase::Ended && it->phase != TouchPhase::Canceled
-                     : (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled))
-            return *it;
+        if (!down(*it)) return *it;
     return std::nullopt;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Touches and mouse, turned into pointer events for the topmost target under the pointer, plus
-// per-frame polling. Only the first finger drives pointer events: a resting thumb or a second
-// finger never breaks a drag.
+// per-frame polling. Every finger is its own pointer, so a resting thumb never blocks another
+// finger's drag or tap; a target held by one finger is not taken over by another.
 #include <optional>
 #include <vector>
 
@@ -14,6 +14,7 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 struct Touch {
     int id = 0;
     Vec2 position;
+    Vec2 pressPosition;
     Vec2 delta;
     TouchPhase phase = TouchPhase::Began;
 };
@@ -39,7 +40,7 @@ public:
     void EndFrame();
 
     const std::vector<Touch>& Touches() const { return _touches; }
-    // The finger that drives pointer events, if one is down (or lifted this frame).
+    // The earliest finger still down, else one lifted this frame.
     std::optional<Touch> PrimaryTouch() const;
     bool KeyReleasedThisFrame(Key key) const;
     bool KeyHeld(Key key) const;
@@ -48,16 +49,22 @@ public:
     PointerHandler* HitTest(Vec2 screen) const;
 
 private:
+    struct Pointer {
+        PointerHandler* pressed = nullptr;
+        std::weak_ptr<void> pressedLife;
+        bool dragging = false;
+        PointerEventData event;
+    };
     Touch* Find(int id);
+    Pointer* FindPointer(int id);
+    bool HeldByAnother(const PointerHandler* handler, int id) const;
+    // Ends the pointer's press: up, then end of drag or click; the pointer is gone afterwards.
+    void Release(int id, bool canceled);
 
     Node& _root;
     Vec2 _screenSize{1280, 800};
     std::vector<Touch> _touches;
-    std::optional<int> _primary;
-    PointerHandler* _pressed = nullptr;
-    std::weak_ptr<void> _pressedLife;
-    bool _dragging = false;
-    PointerEventData _event;
+    std::vector<std::pair<int, Pointer>> _pointers;  // in press order
     std::vector<Key> _released, _held;
 };
 

@@ -58,6 +58,7 @@ void MemoryRound::Configure() {
         // from                 event                     to
         {S::Created,            E::Starting,              S::LevelLoading},
         {S::LevelLoading,       E::LevelLoaded,           S::LevelSetup},
+        {S::LevelLoading,       E::Interrupted,           S::Interrupted},  // a picture never came
         {S::LevelSetup,         E::LevelIsReady,          S::ShowingCards},
         {S::ShowingCards,       E::CardsShown,            S::Playing},
         {S::Playing,            E::AllCardsOpened,        S::ShowingResults},

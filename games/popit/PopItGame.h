@@ -40,7 +40,7 @@ using PopItRoundPtr = std::shared_ptr<PopItRound>;
 
 class PopItGame final : public NewGameBase<PopItRound> {
 public:
-    // musicOn is the app's music switch; the bus must have RoundStartedSignal declared.
+    // musicOn is the games' music switch (never the parent's); the bus must have RoundStartedSignal declared.
     PopItGame(ObservableValue<bool>& musicOn, SignalBus& bus);
 
     // Throws ArgumentException("popitType") for a type other than "rect" or "hexagon"; the new

@@ -33,6 +33,14 @@ TEST(AutoplayPlanTest, ReadsGameArgumentsAndOptions) {
     EXPECT_TRUE(ParseAutoplayPlan("numbers,rounds=3,mistakes=0.5", error)) << error;
     EXPECT_TRUE(ParseAutoplayPlan("all,rounds=10000,mistakes=0.1", error)) << error;
     EXPECT_TRUE(ParseAutoplayPlan("grownups,rounds=2", error)) << error;
+    for (auto flow : {"settings", "settings:wrong", "rate:1", "rate:5:wrong", "parents", "parents:wrong", "crosspromo",
+                      "crosspromo:wrong"}) {
+        SCOPED_TRACE(flow);
+        EXPECT_TRUE(ParseAutoplayPlan(flow, error)) << error;
+    }
+    auto rate = ParseAutoplayPlan("rate:4:wrong", error);
+    ASSERT_TRUE(rate) << error;
+    EXPECT_EQ(rate->args, (std::vector<std::string>{"4", "wrong"}));
 }
 
 TEST(AutoplayPlanTest, RefusesWhatItDoesNotKnow) {
@@ -40,7 +48,8 @@ TEST(AutoplayPlanTest, RefusesWhatItDoesNotKnow) {
                      "feed,speed=3", "maze", "maze:lava:rect", "maze:water:square", "maze:water:rect:5-2",
                      "maze:water:rect:1-", "maze:forest:circle:1-3:9", "memory", "memory:element_set_1",
                      "memory:element_set_1:5", "memory:element_set_1:twenty", "numbers:3", "popit", "popit:round",
-                     "popit:rect,pops=0", "all:shadows", "grownups:gear"}) {
+                     "popit:rect,pops=0", "all:shadows", "grownups:gear", "settings:right", "settings:wrong:wrong",
+                     "rate", "rate:0", "rate:6", "rate:wrong", "rate:3:right", "parents:3", "crosspromo:on"}) {
         SCOPED_TRACE(bad);
         std::string error;
         EXPECT_FALSE(ParseAutoplayPlan(bad, error));

@@ -27,10 +27,10 @@ void Frames(EngineHost& host, int count) {
 struct App {
     explicit App(AppOptions options) : host((options.headless = true, options)) {
         std::string error;
-        started = host.Start(std::string(TD_SOURCE_ASSETS_DIR) + "/fonts", error);
+        started = host.Start(std::string(TD_ASSETS_DIR) + "/fonts", error);
         EXPECT_TRUE(started) << error;
         if (!started) return;
-        game.emplace(host, TD_SOURCE_ASSETS_DIR);
+        game.emplace(host, TD_ASSETS_DIR);
         game->BuildScene();
         Frames(host, 10);
     }

@@ -64,6 +64,61 @@ test("Shadows: a full round by touch drags, one of them with a second finger res
   await game.page.context().close();
 });
 
+test("Shadows: a thumb already resting on the glass blocks neither a drag nor the home button", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  await enterSet(game, "Shadows", "element_set_1");
+  await game.waitForLog(/Round started received/);
+  const thumb = { x: 12, y: tablet.height / 2 };
+  const picture = await game.settled("/DraggableElement/Image", { tappable: false,
+    filter: (n) => n.alpha >= 0.99 && n.sprite });
+  const element = await game.settled("/DraggableElement");
+  const zone = await game.find("/Shadow", { tappable: false, filter: (n) => n.sprite === picture.sprite });
+  const from = game.centre(element), to = game.centre(zone);
+  await game.dragBeside(thumb, [from, { x: from.x, y: to.y }, to]);
+  await game.waitForLog(/^\[info\] Correct$/, 1, 10000);
+  assert.equal(game.count(/^\[info\] Incorrect$/), 0);
+  // Three taps on the home button by another finger, the thumb still down, leave the game. The
+  // taps are counted in fixed windows, so a burst that straddles two is tried again.
+  const home = game.centre(await game.settled("/ExitControls/StopButton"));
+  const rest = { ...thumb, id: 0 };
+  await game.touch("touchStart", [rest]);
+  for (let burst = 0; burst < 4 && !game.count(/Stopping game handler/); ++burst) {
+    for (let i = 0; i < 3; ++i) {
+      await game.touch("touchStart", [rest, { ...home, id: 1 }]);
+      await game.page.waitForTimeout(40);
+      await game.touch("touchEnd", [{ ...home, id: 1 }]);  // the points named are the ones that lift
+      await game.page.waitForTimeout(80);
+    }
+    await game.page.waitForTimeout(1600);
+  }
+  await game.waitForLog(/Stopping game handler/, 1, 5000);
+  await game.touch("touchEnd", [rest]);
+  noErrors(game);
+  await game.page.context().close();
+});
+
+test("a sound switch set by a parent is still off after the page is reloaded", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  await game.page.evaluate(() => { window.tdSaves = 0; Module.onTdPersisted = () => { window.tdSaves++; }; });
+  await game.tap(await game.find("/SettingsButton"));
+  await game.answerGate();
+  const savesBefore = await game.page.evaluate(() => window.tdSaves);
+  await game.tap(await game.settled("/Music"));
+  await game.find("/Music/Switch/Off", { tappable: false, timeout: 5000 });
+  // The copy to IndexedDB is asynchronous: one has finished since, and any queued one has had time.
+  await game.page.waitForFunction((before) => window.tdSaves > before, savesBefore, { timeout: 10000 });
+  await game.page.waitForTimeout(500);
+  const saved = () => game.page.evaluate(() => Module.FS.readFile("/data/preferences.txt", { encoding: "utf8" }));
+  assert.match(await saved(), /^i settings\.musicEnabled 0$/m, "written when switched, not only at a teardown");
+  await game.start(server.url);  // a reload: a page never has an orderly teardown
+  assert.match(await saved(), /^i settings\.musicEnabled 0$/m);
+  await game.tap(await game.find("/SettingsButton"));
+  await game.answerGate();
+  await game.find("/Music/Switch/Off", { tappable: false, timeout: 5000 });  // shown only while off
+  noErrors(game);
+  await game.page.context().close();
+});
+
 test("the browser's back button leaves a game for the menu", async () => {
   const game = await openGame(browser, server.url, tablet);
   await enterSet(game, "Shadows", "element_set_2");

@@ -151,6 +151,37 @@ export class Game {
     }
   }
 
+  // A finger along the points while another (`resting`, id 0) is already on the glass and stays:
+  // the thumb holding the tablet, down before the drag begins.
+  async dragBeside(resting, points, { steps = 14 } = {}) {
+    const thumb = { ...resting, id: 0 };
+    await this.touch("touchStart", [thumb]);
+    await this.page.waitForTimeout(100);
+    await this.touch("touchStart", [thumb, { ...points[0], id: 1 }]);
+    for (let leg = 1; leg < points.length; ++leg) {
+      const from = points[leg - 1], to = points[leg];
+      for (let i = 1; i <= steps; ++i) {
+        const t = i / steps;
+        await this.touch("touchMove", [thumb, { x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1 }]);
+        await this.page.waitForTimeout(16);
+      }
+    }
+    // touchEnd names the points that lift: the dragging finger first, then the thumb.
+    await this.touch("touchEnd", [{ ...points[points.length - 1], id: 1 }]);
+    await this.page.waitForTimeout(80);
+    await this.touch("touchEnd", [thumb]);
+  }
+
+  // The parental gate answered as a parent would: its sum read off the screen, the right key tapped.
+  async answerGate() {
+    const task = await this.find("/Task", { tappable: false, filter: (n) => /=/.test(n.text || "") });
+    const [, a, op, b] = task.text.match(/(\d+)\s*([+-])\s*(\d+)/);
+    const result = op === "+" ? Number(a) + Number(b) : Number(a) - Number(b);
+    const label = await this.find("/Label", { tappable: false, filter: (n) => /\/Answer\.\d+\//.test(n.path) && n.text === String(result) });
+    const key = label.path.replace(/\/Face\/Card\/Label$/, "");
+    await this.tap(await this.settled(key, { filter: (n) => n.path === key }));
+  }
+
   count(pattern) {
     return this.log.filter((line) => pattern.test(line)).length;
   }

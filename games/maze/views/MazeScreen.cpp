@@ -1,5 +1,9 @@
 #include "games/maze/views/MazeScreen.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "games/maze/views/MazeArt.h"
 
 namespace td {
@@ -76,6 +80,53 @@ void BuildPopup(Node& ui, MazeScreen& screen, const MazeScreenDeps& deps) {
     popup.Init(deps.game, deps.basketModel, deps.scheduler, deps.views);
     screen.popup = &popup;
 }
+
+// Zooms the camera out just enough that the level clears the home button in the top-left
+// corner (sideways or downwards, whichever costs less): on a 4:3 tablet the bigger levels would
+// otherwise reach under it.
+class MazeCameraFit final : public Component {
+public:
+    static constexpr float GapPixels = 8;
+
+    void Init(FrameScheduler& scheduler, const InputRouter& input, Camera& camera, const MazeLevelLoader& loader,
+              const Node& control) {
+        _frames = scheduler.OnFrame([&input, &camera, &loader, &control](double) {
+            auto* maze = loader.CurrentMaze();
+            camera.orthographicSize = maze ? FitSize(maze->level.bounds, input.ScreenSize(), ControlCorner(control))
+                                           : MazeScreen::CameraSize;
+            // The level's backdrop is made for the usual view; it grows with the zoom to fill the screen.
+            if (Node* backdrop = maze ? maze->GetNode().FindChild("Background") : nullptr) {
+                const float k = camera.orthographicSize / MazeScreen::CameraSize;
+                backdrop->SetLocalScale({k, k});
+            }
+        });
+    }
+
+    // The smallest size from CameraSize up at which the bounds (centred on the camera) stay clear
+    // of a control reaching from the top-left corner to `corner` (screen pixels).
+    static float FitSize(const Rect& bounds, Vec2 screen, Vec2 corner) {
+        const float halfW = std::max(std::abs(bounds.x), std::abs(bounds.x + bounds.w));
+        const float halfH = std::max(std::abs(bounds.y), std::abs(bounds.y + bounds.h));
+        auto needed = [&screen](float half, float room) {
+            return room > 0 ? half * screen.y / room : std::numeric_limits<float>::infinity();
+        };
+        const float sideways = needed(halfW, screen.x - 2 * (corner.x + GapPixels));
+        const float downwards = needed(halfH, screen.y - 2 * (corner.y + GapPixels));
+        const float size = std::min(sideways, downwards);
+        return std::isfinite(size) ? std::max(MazeScreen::CameraSize, size) : MazeScreen::CameraSize;
+    }
+
+private:
+    static Vec2 ControlCorner(const Node& control) {
+        auto* rt = control.GetComponent<RectTransform>();
+        auto* canvas = CanvasOf(control);
+        if (!rt || !canvas) return {};
+        const Rect r = ScreenRectOf(*rt, *canvas);
+        return {r.x + r.w, r.y + r.h};
+    }
+
+    Subscription _frames;
+};
 
 }  // namespace
 
@@ -161,6 +212,7 @@ MazeScreen BuildMazeScreen(Node& worldRoot, Node& canvasNode, const MazeScreenDe
     BuildScorePanel(ui, screen, deps);
     BuildExit(ui, screen, deps);
     BuildPopup(ui, screen, deps);
+    cameraNode.AddComponent<MazeCameraFit>().Init(deps.scheduler, deps.input, camera, loader, *screen.exitButtonNode);
 
     MazeBasketResultPopup* popup = screen.popup;
     MazePlayer* playerPtr = &player;

@@ -4,7 +4,8 @@
 //
 //   worldRoot
 //     MazeScreen            MazeScreenState (the physics world), MazeGamePresenter, MazeEventsHook
-//       MazeCamera          orthographic size 5 (10 units high); its background is the level's colour
+//       MazeCamera          orthographic size 5 (10 units high), more where the level would reach under
+//                           the home button; its background is the level's colour
 //       Levels              MazeLevelLoader; the level is built here as "Level" (see MazeLevelView.h)
 //       Player              MazePlayer; children "Sprite" (the character) and "Touch" (invisible target)
 //       Basket              BasketGame, Basket, BasketMoving

@@ -38,7 +38,7 @@ void CardPresenter::SetCard(CardPtr card) {
         auto card = weakCard.lock();
         if (!card) return;
         if (!s) {
-            // The board waits in loading; the child can still leave through the exit.
+            // The board waits in loading; its exit stays shown, so the child can leave.
             Log::Warning("Memory card picture missing: " + id);
             return;
         }

@@ -117,7 +117,9 @@ void MemoryRoundPresenter::BindExit(const MemoryRoundPtr& round) {
             button->GetNode().SetActive(false);
             return;
         }
-        button->GetNode().SetActive(!*done && r->IsInState(MemoryRound::State::Playing));
+        // A board still loading may never load (a broken picture): the child can always leave it.
+        const bool leavable = r->IsInState(MemoryRound::State::Playing) || state == MemoryRound::State::LevelLoading;
+        button->GetNode().SetActive(!*done && leavable);
     });
 }
 

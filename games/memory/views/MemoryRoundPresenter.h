@@ -47,7 +47,7 @@ public:
         GridLayoutGroup* grid = nullptr;       // parent of the card views
         std::vector<CardPresenter*> cards;     // at least as many as the largest board has cards
         Train* train = nullptr;
-        Button* exitButton = nullptr;  // shown only while the board is in play
+        Button* exitButton = nullptr;  // shown while the board loads and while it is in play
     };
 
     // Binds to `rounds` for the life of the component; tweener must outlive it.

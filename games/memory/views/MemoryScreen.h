@@ -8,7 +8,7 @@
 //         Grid              GridLayoutGroup of 20 card places
 //           Card0..Card19   CardPresenter, each with Cover and Face (Face/Picture)
 //       Results             MemoryGameResults; the balloons rise here
-//       Exit                the home button, shown while a board is in play
+//       Exit                the home button, shown while a board loads or is in play
 #include <functional>
 #include <string>
 #include <vector>

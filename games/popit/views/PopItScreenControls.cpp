@@ -73,6 +73,9 @@ void PopItScreenControls::Init(FrameScheduler& scheduler, Tweener& tweener, cons
 
 void PopItScreenControls::Bind(PopItBoardView* board) {
     _interactable.Dispose();
+    // The tap that opened the game is still on the glass (or lifting): it pushes no bubble.
+    _ignored.clear();
+    for (const auto& touch : _input->Touches()) _ignored.push_back(touch.id);
     if (!board) return;
     Button* button = _parts.turnOver;
     CanvasGroup* group = button->GetNode().GetComponent<CanvasGroup>();
@@ -91,8 +94,18 @@ void PopItScreenControls::Frame() {
 
     // The first touch (the mouse is one too), ended ones of this frame included so a quick tap still pops.
     const auto& touches = _input->Touches();
+    auto ignored = [this](const Touch& t) { return std::find(_ignored.begin(), _ignored.end(), t.id) != _ignored.end(); };
     std::optional<Vec2> point;
-    if (!touches.empty()) point = touches.front().position;
+    for (const auto& touch : touches)
+        if (!ignored(touch)) {
+            point = touch.position;
+            break;
+        }
+    std::erase_if(_ignored, [&touches](int id) {
+        return std::none_of(touches.begin(), touches.end(), [id](const Touch& t) {
+            return t.id == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+        });
+    });
     if (point) {
         const Rect view = ViewRect();
         if (view.w > 0 && view.h > 0) board->Input().OnPointerHit(board->HitTest(ScreenRay(*point)));

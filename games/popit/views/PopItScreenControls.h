@@ -4,6 +4,7 @@
 //   PopItScreenControls   every frame: the first touch cast as a ray into the shown board (which pops
 //                         what it hits) and fed to the tilt; the turn-over and exit buttons
 #include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -78,6 +79,7 @@ private:
     std::function<void(std::string_view)> _playCue;
     std::unique_ptr<PopItExitButton> _exit;
     PopitRotator* _pressedRotator = nullptr;  // the tilt pressed on the board shown then
+    std::vector<int> _ignored;                 // touches already down when the board was shown
     Tween _knobHome;
     Tween _punch;
     Subscription _frame;

@@ -23,10 +23,13 @@ void DraggableElementPresenter::Init(DraggableElementModel& model, IAssetLoader<
     handler->onBeginDrag = [this](const PointerEventData& d) { OnBeginDrag(d); };
     handler->onDrag = [this](const PointerEventData& d) { OnDrag(d); };
     handler->onEndDrag = [this](const PointerEventData& d) { OnEndDrag(d); };
+    handler->onPointerUp = [this](const PointerEventData& d) { OnPointerUp(d); };
 
     _subscriptions += _model->Dragged.Subscribe([this](bool dragged) {
         if (dragged) {
+            // Caught on its way home: the zone it is leaving was judged already.
             _move.Kill();
+            MarkOverlaps();
             return;
         }
         // Home again: what it overlapped while dragged no longer counts.
@@ -70,11 +73,22 @@ void DraggableElementPresenter::OnDrag(const PointerEventData& data) {
 
 void DraggableElementPresenter::OnEndDrag(const PointerEventData&) { _model->Dragged.Set(false); }
 
+// A tap holds the element only while the finger is down; it never parks it where it was caught.
+void DraggableElementPresenter::OnPointerUp(const PointerEventData&) { _model->Dragged.Set(false); }
+
 void DraggableElementPresenter::OnCollisionEnter(Node& other) {
     if (!_model->IsReady().Value()) return;
     auto* zone = other.GetComponent<DropZonePresenterBase>();
     if (!zone || !zone->Model()) return;
     _model->Reached(zone->Model());
+}
+
+void DraggableElementPresenter::MarkOverlaps() {
+    const Rect own = CanvasRectOf(OwnRect());
+    for (auto& area : _areas) {
+        auto* rt = area.life.expired() ? nullptr : area.node->GetComponent<RectTransform>();
+        area.overlapping = rt && area.node->ActiveInHierarchy() && Overlaps(own, CanvasRectOf(*rt));
+    }
 }
 
 void DraggableElementPresenter::CheckCollisions() {

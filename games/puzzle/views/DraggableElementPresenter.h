@@ -41,6 +41,7 @@ public:
     void OnBeginDrag(const PointerEventData& data);
     void OnDrag(const PointerEventData& data);
     void OnEndDrag(const PointerEventData& data);
+    void OnPointerUp(const PointerEventData& data);
     // The element's collision area started to overlap the other node's.
     void OnCollisionEnter(Node& other);
 
@@ -49,6 +50,8 @@ private:
     void Show(const std::string& key);
     void Hide();
     void CheckCollisions();
+    // What the element overlaps now counts as entered already.
+    void MarkOverlaps();
     RectTransform& OwnRect() const;
 
     DraggableElementModel* _model = nullptr;

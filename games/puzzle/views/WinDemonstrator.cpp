@@ -127,7 +127,15 @@ void WinDemonstrator::Init(SignalBus& signalBus, Camera* particleCamera, EffectT
             Log::Warning("Win: no camera to show the balloons through");
             return;
         }
-        if (_effect) _effect(GetNode(), *camera);
+        if (!_effect) return;
+        Node& effect = _effect(GetNode(), *camera);
+        std::erase_if(_shown, [](const auto& e) { return e.second.expired(); });
+        _shown.emplace_back(&effect, effect.Lifetime());
+    });
+    // A round left during its win takes its balloons along; they never rise over the next game.
+    _interrupted = signalBus.Subscribe<GameInterruptedSignal>([this] {
+        for (auto& [node, life] : std::exchange(_shown, {}))
+            if (!life.expired()) DestroyNode(*node);
     });
 }
 

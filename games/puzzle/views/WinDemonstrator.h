@@ -89,7 +89,9 @@ public:
 private:
     Camera* _particleCamera = nullptr;
     EffectTemplate _effect;
+    std::vector<std::pair<Node*, std::weak_ptr<void>>> _shown;  // the effects still running
     Subscription _signal;
+    Subscription _interrupted;
 };
 
 }  // namespace td

@@ -2,7 +2,9 @@
 // The finger (or mouse) behind the scratch brush. Both streams are cold: each subscription polls
 // the input router once per frame for as long as it lives. Positions are screen pixels with the
 // origin at the BOTTOM-left of the screen (the router's are top-left; y is flipped here).
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Observable.h"
 #include "engine/core/Scheduler.h"
@@ -17,6 +19,8 @@ public:
     virtual Observable<Vec2> MovingObservable() = 0;
     // Once, in the frame the followed pointer is lifted.
     virtual Observable<Unit> ReleasedObservable() = 0;
+    // Only a pointer pressed where this holds (screen pixels, top-left origin) is followed.
+    virtual void FollowOnlyPressesIn(std::function<bool(Vec2)> area) { (void)area; }
 };
 
 // The shared frame poll; a subclass says which pointer it follows and when it counts as moving.
@@ -27,15 +31,25 @@ public:
 
     Observable<Vec2> MovingObservable() override;
     Observable<Unit> ReleasedObservable() override;
+    void FollowOnlyPressesIn(std::function<bool(Vec2)> area) override { _area = std::move(area); }
 
 protected:
+    // Pointers a subscription never follows: those already down when it began (the tap that
+    // opened the game lifts after its run has started).
+    using Ignored = std::vector<int>;
     // The pointer this service follows in the current frame, if any.
-    virtual std::optional<Touch> Followed() const = 0;
+    virtual std::optional<Touch> Followed(const Ignored& ignored) const = 0;
     virtual bool IsMoving(const Touch& touch) const = 0;
     const InputRouter& Router() const { return _router; }
+    bool Eligible(const Touch& touch, const Ignored& ignored) const;
 
 private:
     Vec2 ToBottomLeft(Vec2 topLeft) const { return {topLeft.x, _router.ScreenSize().y - topLeft.y}; }
+    std::shared_ptr<Ignored> DownNow() const;
+    void Forget(Ignored& ignored) const;
+    std::optional<Touch> Poll(Ignored& ignored) const;
+
+    std::function<bool(Vec2)> _area;
 
     InputRouter& _router;
     FrameScheduler& _scheduler;
@@ -49,7 +63,7 @@ public:
     using ScratchInputPollingService::ScratchInputPollingService;
 
 protected:
-    std::optional<Touch> Followed() const override;
+    std::optional<Touch> Followed(const Ignored& ignored) const override;
     bool IsMoving(const Touch& touch) const override { return touch.phase == TouchPhase::Moved; }
 };
 
@@ -60,19 +74,20 @@ public:
     using ScratchInputPollingService::ScratchInputPollingService;
 
 protected:
-    std::optional<Touch> Followed() const override;
+    std::optional<Touch> Followed(const Ignored& ignored) const override;
     bool IsMoving(const Touch& touch) const override;
 };
 
 // What the app binds: the touch rules of ScratchInputMobileService applied to the first pointer
-// of the list, finger or mouse, so one build scratches on a phone and on a desktop alike.
+// of the list that was pressed in the followed area, finger or mouse, so one build scratches on a
+// phone and on a desktop alike, and a thumb resting beside the picture does not lead.
 // (The mouse then has to move to scratch, like a finger.)
 class ScratchInputAnyService final : public ScratchInputPollingService {
 public:
     using ScratchInputPollingService::ScratchInputPollingService;
 
 protected:
-    std::optional<Touch> Followed() const override;
+    std::optional<Touch> Followed(const Ignored& ignored) const override;
     bool IsMoving(const Touch& touch) const override { return touch.phase == TouchPhase::Moved; }
 };
 

@@ -1,5 +1,7 @@
 #include "games/scratch/views/ScratchScreen.h"
 
+#include "engine/scene/DrawList.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -57,6 +59,11 @@ ScratchScreen BuildScratchScreen(Node& canvasNode, const ScratchScreenDeps& deps
     screen.image->raycastTarget = false;
     screen.scratch = &screen.picture->AddComponent<RawImageScratch>();
     screen.scratch->Init(deps.signalBus, deps.input);
+    // The brush follows a finger pressed on the picture, not a thumb holding the tablet's edge.
+    deps.input.FollowOnlyPressesIn([area = screen.pictureArea, life = screen.pictureArea->Lifetime(),
+                                    canvas = canvasNode.GetComponent<Canvas>()](Vec2 p) {
+        return !life.expired() && ScreenRectOf(area->RequireComponent<RectTransform>(), *canvas).Contains(p);
+    });
     screen.picture->AddComponent<AspectRatioFitter>().mode = AspectRatioFitter::Mode::HeightControlsWidth;
     screen.resizer = &screen.picture->AddComponent<RectTransformResizer>();
     screen.resizer->Init(*screen.pictureArea);

@@ -118,7 +118,7 @@ TEST(AudioSettingsTest, InitializeReadsTheStoredSwitchesAndLevelsTheGroups) {
     }
 }
 
-TEST(AudioSettingsTest, ASwitchLevelsItsGroupAtOnceButIsStoredOnlyAtDispose) {
+TEST(AudioSettingsTest, ASwitchLevelsItsGroupAndIsStoredAtOnce) {
     struct Case {
         const char* name;
         ObservableValue<bool> AudioSettings::*on;
@@ -137,11 +137,13 @@ TEST(AudioSettingsTest, ASwitchLevelsItsGroupAtOnceButIsStoredOnlyAtDispose) {
         AudioMixer mixer;
         AudioSettings settings(preferences, mixer);
         settings.Initialize();
+        EXPECT_FALSE(preferences.HasKey(c.key)) << "loading is no change";
         (settings.*c.on).Set(false);
         EXPECT_FLOAT_EQ(Level(mixer, c.parameter), Off);
-        EXPECT_FALSE(preferences.HasKey(c.key)) << "written before the teardown";
+        EXPECT_EQ(preferences.GetInt(c.key, -1), 0) << "kept only at the teardown";
         (settings.*c.on).Set(true);
         EXPECT_FLOAT_EQ(Level(mixer, c.parameter), c.onLevel);
+        EXPECT_EQ(preferences.GetInt(c.key, -1), 1);
         (settings.*c.on).Set(false);
         settings.Dispose();
         EXPECT_EQ(preferences.GetInt(c.key, -1), 0);
@@ -151,19 +153,42 @@ TEST(AudioSettingsTest, ASwitchLevelsItsGroupAtOnceButIsStoredOnlyAtDispose) {
     }
 }
 
-TEST(AudioSettingsTest, DisposeWritesEffectsSpeechMusicThenSavesOnce) {
+// Switches loaded from a recording store.
+struct Recorded {
+    Recorded() { settings.Initialize(); }
     RecordingPreferences preferences;
     AudioMixer mixer;
-    AudioSettings settings(preferences, mixer);
-    settings.Initialize();
+    AudioSettings settings{preferences, mixer};
+};
+
+TEST(AudioSettingsTest, EachChangeIsSavedAndDisposeWritesEffectsSpeechMusicThenSavesOnce) {
+    Recorded rig;
+    auto& [preferences, mixer, settings] = rig;
     settings.SpeechOn = false;
     settings.Dispose();
     settings.Dispose();
-    EXPECT_EQ(preferences.writes,
-              (Lines{"settings.sfxEnabled=1", "settings.speechEnabled=0", "settings.musicEnabled=1", "save"}));
+    settings.MusicOn = false;  // after the teardown nothing is written
+    EXPECT_EQ(preferences.writes, (Lines{"settings.speechEnabled=0", "save", "settings.sfxEnabled=1",
+                                         "settings.speechEnabled=0", "settings.musicEnabled=1", "save"}));
 }
 
-TEST(AudioSettingsTest, TheNextRunStartsWithWhatAnOrderlyTeardownStoredAndNothingElse) {
+// A game that quiets the music (pop-it) does so for itself; the parent's choice is what is kept.
+TEST(AudioSettingsTest, AGamesQuietSilencesTheMusicButIsNeverStored) {
+    Recorded rig;
+    auto& [preferences, mixer, settings] = rig;
+    settings.GameMusicOn = false;
+    EXPECT_EQ(LevelsOf(mixer), (Levels{Off, -21, 5}));
+    EXPECT_TRUE(preferences.writes.empty());
+    settings.MusicOn = false;
+    settings.GameMusicOn = true;
+    EXPECT_EQ(LevelsOf(mixer), (Levels{Off, -21, 5})) << "the parent's off holds";
+    settings.MusicOn = true;
+    settings.GameMusicOn = false;
+    settings.Dispose();  // closed while the game is quiet
+    EXPECT_EQ(preferences.GetInt("settings.musicEnabled", -1), 1);
+}
+
+TEST(AudioSettingsTest, TheNextRunStartsWithTheLastSwitchesEvenAfterAKill) {
     MemoryPreferences preferences;
     {
         AudioMixer mixer;
@@ -184,7 +209,7 @@ TEST(AudioSettingsTest, TheNextRunStartsWithWhatAnOrderlyTeardownStoredAndNothin
     AudioMixer mixer;
     AudioSettings settings(preferences, mixer);
     settings.Initialize();
-    EXPECT_EQ(LevelsOf(mixer), (Levels{Off, -21, 5}));
+    EXPECT_EQ(LevelsOf(mixer), (Levels{-11, Off, 5}));
 }
 
 }  // namespace

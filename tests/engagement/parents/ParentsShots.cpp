@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         RateAppModel rateApp(analytics, review);
         MemoryPreferences preferences;
         AskParentalGate passed = [] { return Observable<bool>::Return(true); };
-        TipPagePurchaseService tips("", passed, [](const std::string&) { return false; });
+        TipPagePurchaseService tips("", passed, [](const std::string&) { return Observable<bool>::Return(false); });
 
         Node root("Scene");
         Node& canvas = root.CreateChild("Canvas");

@@ -65,7 +65,7 @@ struct FakeUrlOpener {
     OpenUrlFunction Function() {
         return [this](const std::string& url) {
             opened.push_back(url);
-            return succeeds;
+            return Observable<bool>::Return(succeeds);
         };
     }
     std::vector<std::string> opened;

@@ -10,7 +10,8 @@ TEST(CommandLineTest, ReadsTheHarnessOptions) {
     AppOptions o;
     std::string error;
     ASSERT_TRUE(ParseCommandLine({"--headless", "--size", "1024x768", "--seconds", "3", "--screenshot-every", "0.5:out/shots",
-                                  "--report", "r.json", "--lang", "ru", "--dev", "--log", "l.txt", "--data-dir", "d"},
+                                  "--report", "r.json", "--lang", "ru", "--dev", "--log", "l.txt", "--data-dir", "d",
+                                  "--audio-out", "a.wav"},
                                  o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -22,6 +23,7 @@ TEST(CommandLineTest, ReadsTheHarnessOptions) {
     EXPECT_EQ(o.report, "r.json");
     EXPECT_EQ(o.lang, "ru");
     EXPECT_TRUE(o.dev);
+    EXPECT_EQ(o.audioOut, "a.wav");
 }
 
 TEST(CommandLineTest, ReadsTheGrownUpsControls) {
@@ -43,6 +45,7 @@ TEST(CommandLineTest, RefusesWhatItDoesNotUnderstand) {
         {"--size", "big"}, {"--size", "10x10"}, {"--size"}, {"--seconds", "-1"}, {"--seconds", "3s"},
         {"--screenshot-every", "1"}, {"--screenshot-every", "0:dir"}, {"--wat"}, {"--no-render"},
         {"--daily-limit"}, {"--daily-limit", "-1"}, {"--daily-limit", "1441"}, {"--daily-limit", "15m"},
+        {"--audio-out", "a.wav"},
     };
     for (auto& args : bad) {
         SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
@@ -67,7 +70,6 @@ TEST(ScriptTest, ReadsCommandsInTimeOrder) {
         problems);
     EXPECT_TRUE(problems.empty());
     ASSERT_EQ(commands.size(), 6u);
-    EXPECT_EQ(commands[5].kind, ScriptCommand::Kind::Close);
     EXPECT_EQ(commands[0].kind, ScriptCommand::Kind::Tap);
     EXPECT_EQ(commands[0].from, (Vec2{640, 400}));
     EXPECT_EQ(commands[1].kind, ScriptCommand::Kind::Drag);
@@ -75,6 +77,7 @@ TEST(ScriptTest, ReadsCommandsInTimeOrder) {
     EXPECT_DOUBLE_EQ(commands[1].duration, 0.5);
     EXPECT_EQ(commands[3].file, "out/menu.png");
     EXPECT_EQ(commands[4].kind, ScriptCommand::Kind::Quit);
+    EXPECT_EQ(commands[5].kind, ScriptCommand::Kind::Close);
 }
 
 TEST(ScriptTest, BadLinesAreReportedWithTheirNumberAndSkipped) {
@@ -94,6 +97,35 @@ TEST(ScriptTest, BadLinesAreReportedWithTheirNumberAndSkipped) {
     ASSERT_EQ(problems.size(), 7u);
     EXPECT_EQ(problems[0].rfind("line 1:", 0), 0u);
     EXPECT_EQ(problems[6].rfind("line 7:", 0), 0u);
+}
+
+TEST(ScriptTest, FingersGoDownMoveAndLiftByTheirId) {
+    std::vector<std::string> problems;
+    auto commands = ParseScript(
+        "at 0 down 1 20 300\n"
+        "at 0.5 move 1 40 310 0.25\n"
+        "at 1 up 1\n"
+        "at 1 tap 10 10\n",
+        problems);
+    EXPECT_TRUE(problems.empty());
+    using K = ScriptCommand::Kind;
+    std::vector<std::pair<K, int>> seen;
+    for (auto& c : commands) seen.emplace_back(c.kind, c.finger);
+    EXPECT_EQ(seen, (std::vector<std::pair<K, int>>{{K::FingerDown, 1}, {K::FingerMove, 1}, {K::FingerUp, 1}, {K::Tap, 0}}))
+        << "tap is finger 0";
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[0].from, (Vec2{20, 300}));
+    EXPECT_EQ(commands[1].to, (Vec2{40, 310}));
+    EXPECT_DOUBLE_EQ(commands[1].duration, 0.25);
+
+    const char* bad[] = {"at 0 down 1 20", "at 0 down -1 1 1", "at 0 down 32 1 1", "at 0 down 1.5 1 1",
+                         "at 0 move 1 2 3", "at 0 move 1 2 3 -1", "at 0 up", "at 0 up x", "at 0 up 1 2"};
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        problems.clear();
+        EXPECT_TRUE(ParseScript(line, problems).empty());
+        EXPECT_EQ(problems.size(), 1u);
+    }
 }
 
 // Found by fuzz/ScriptFuzz.cpp: "tap 6e40 400" used to give a tap at infinity.

@@ -152,6 +152,49 @@ TEST_F(UiFixture, ADragBeginsPastTheThresholdAndASecondFingerChangesNothing) {
     EXPECT_TRUE(router.Touches().empty());
 }
 
+// A thumb holding the tablet rests on the glass (on nothing, or on a button) while another finger plays.
+TEST_F(UiFixture, AFingerRestingAnywhereBlocksNoOtherFingersDragOrTap) {
+    Node& piece = AddBox(*root.Find("Canvas"), "Piece", {0, 0, 200, 200});
+    auto& handler = piece.AddComponent<PointerHandler>();
+    std::vector<std::string> seen;
+    handler.onBeginDrag = [&](const PointerEventData& e) { seen.push_back("begin " + std::to_string(e.pointerId)); };
+    handler.onDrag = [&](const PointerEventData& e) { seen.push_back("drag " + std::to_string(int(e.screenPosition.x))); };
+    handler.onEndDrag = [&](const PointerEventData& e) { seen.push_back("end " + std::to_string(e.pointerId)); };
+    Node& home = AddBox(*root.Find("Canvas"), "Home", {600, 350, 100, 100});
+    auto& homeButton = home.AddComponent<Button>();
+    Node& gear = AddBox(*root.Find("Canvas"), "Gear", {900, 350, 100, 100});
+    auto& gearButton = gear.AddComponent<Button>();
+    int homeClicks = 0, gearClicks = 0;
+    auto h = homeButton.onClick.Subscribe([&] { ++homeClicks; });
+    auto g = gearButton.onClick.Subscribe([&] { ++gearClicks; });
+
+    for (Vec2 thumb : {Vec2{1200, 700}, Vec2{950, 400}}) {  // on nothing, on another button
+        SCOPED_TRACE(thumb.x);
+        seen.clear();
+        homeClicks = 0;
+        router.PointerDown(1, thumb);
+        router.PointerDown(2, {50, 50});
+        router.PointerMove(2, {80, 50});
+        router.PointerMove(1, {thumb.x + 3, thumb.y});  // a thumb is never quite still
+        router.PointerMove(2, {120, 50});
+        router.PointerUp(2, {120, 50});
+        router.PointerDown(3, {620, 380});
+        router.PointerUp(3, {620, 380});
+        EXPECT_EQ(seen, (std::vector<std::string>{"begin 2", "drag 80", "drag 120", "end 2"}));
+        EXPECT_EQ(homeClicks, 1);
+        router.PointerCancel(1);
+        router.EndFrame();
+    }
+    EXPECT_EQ(gearClicks, 0) << "a cancelled thumb on a button is no click";
+    homeClicks = 0;
+    router.PointerDown(4, {630, 390});
+    router.PointerDown(5, {640, 420});
+    router.PointerUp(5, {640, 420});
+    EXPECT_EQ(homeClicks, 0) << "a button held by one finger is not pressed by another";
+    router.PointerUp(4, {630, 390});
+    EXPECT_EQ(homeClicks, 1);
+}
+
 TEST_F(UiFixture, TouchPhasesForPolling) {
     router.PointerDown(3, {10, 10});
     ASSERT_EQ(router.Touches().size(), 1u);

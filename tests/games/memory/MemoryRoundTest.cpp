@@ -56,6 +56,7 @@ struct Row {
 const std::vector<Row> AcceptedRows = {
     {State::Created, Event::Starting, State::LevelLoading, {State::LevelLoading}},
     {State::LevelLoading, Event::LevelLoaded, State::LevelSetup, {State::LevelSetup}},
+    {State::LevelLoading, Event::Interrupted, State::Terminated, {State::Interrupted, State::Terminated}},
     {State::LevelSetup, Event::LevelIsReady, State::ShowingCards, {State::ShowingCards}},
     {State::ShowingCards, Event::CardsShown, State::Playing, {State::Playing}},
     {State::Playing, Event::AllCardsOpened, State::ShowingResults, {State::ShowingResults}},

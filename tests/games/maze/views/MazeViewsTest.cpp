@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -239,6 +241,37 @@ TEST(MazeScreenTest, LeavingTheMazeRemovesTheLevelAndHidesTheScreen) {
     EXPECT_EQ(rig.screen.Physics()->BodyCount(), 1u);  // the character alone
     EXPECT_FALSE(rig.screen.camera->GetNode().ActiveInHierarchy());
     EXPECT_FALSE(rig.screen.uiNode->ActiveInHierarchy());
+}
+
+TEST(MazeScreenTest, TheWholeLevelLiesOnScreenAndClearOfTheHomeButton) {
+    struct Case {
+        MazeShape shape;
+        int level;
+    };
+    const Case levels[] = {{MazeShape::Rect, 10}, {MazeShape::Circle, 10}, {MazeShape::Rect, 1}};
+    for (Vec2 size : {Vec2{1024, 768}, Vec2{1280, 800}, Vec2{2340, 1080}}) {
+        for (const Case& c : levels) {
+            SCOPED_TRACE(fmt::format("{}x{}, {} {}", size.x, size.y, c.shape == MazeShape::Rect ? "rect" : "circle", c.level));
+            MazeViewsRig rig;
+            rig.input.SetScreenSize(size);
+            rig.Start(MazeTheme::Water, c.shape, c.level);
+            ASSERT_TRUE(rig.RunUntilState(MazeRound::State::Playing));
+            LayoutCanvases(rig.root, size);
+            rig.Run(MazeViewsRig::Frame);
+            const Rect bounds = rig.screen.CurrentLevel()->bounds;
+            const Vec2 a = rig.ToScreen({bounds.x, bounds.y + bounds.h});  // top left
+            const Vec2 b = rig.ToScreen({bounds.x + bounds.w, bounds.y});  // bottom right
+            const Rect level{a.x, a.y, b.x - a.x, b.y - a.y};
+            const Node& exit = *rig.screen.ExitButtonNode();
+            const Rect home = ScreenRectOf(exit.RequireComponent<RectTransform>(), *CanvasOf(exit));
+            const bool apart = level.x >= home.x + home.w || level.y >= home.y + home.h;
+            EXPECT_TRUE(apart) << "the level's corner " << level.x << "," << level.y << " is under the button";
+            EXPECT_GE(level.x, 0);
+            EXPECT_GE(level.y, 0);
+            EXPECT_LE(level.x + level.w, size.x);
+            EXPECT_LE(level.y + level.h, size.y);
+        }
+    }
 }
 
 TEST(MazeBubbleTest, ABubblePopsOnceButOneWithoutAPicturePopsOnEveryTouch) {

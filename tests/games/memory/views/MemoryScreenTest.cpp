@@ -281,6 +281,21 @@ TEST(MemoryScreenTest, ExitShowsOnlyInPlayAndItsFirstPressLeavesTheGame) {
     EXPECT_FALSE(rig.Screen.exitButton->ActiveSelf());
 }
 
+TEST(MemoryScreenTest, ABoardWhosePictureNeverLoadsCanStillBeLeft) {
+    MemoryScreenRig rig;
+    for (const auto& [setId, ids] : rig.Game.Sets())
+        for (const std::string& id : ids) rig.Store->Add(id, nullptr);
+    rig.Start();
+    rig.Clock.Advance(MemoryRoundPresenter::RideInSeconds + MemoryGameTimes::ShowingFirstTime + 1);
+    const MemoryRoundPtr round = rig.Round();
+    ASSERT_EQ(round->CurrentState().Value(), State::LevelLoading);
+    ASSERT_TRUE(rig.Screen.exitButton->ActiveSelf());
+    rig.TapNode(*rig.Screen.exitButton);
+    EXPECT_EQ(round->CurrentState().Value(), State::Terminated);
+    EXPECT_FALSE(rig.Game.IsActive().Value());
+    EXPECT_FALSE(rig.Screen.root->ActiveSelf());
+}
+
 TEST(MemoryScreenTest, SoundsFollowTheBoardAndThePreviewTurnsSilently) {
     MemoryScreenRig rig;
     rig.StartAndPlay();

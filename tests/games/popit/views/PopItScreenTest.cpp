@@ -62,6 +62,27 @@ TEST(PopItScreenTest, ATouchPushesTheBubbleUnderTheFingerAndNothingElse) {
     }
 }
 
+// On a phone the menu's tap lands where a bubble will be; it lifts once the board is shown.
+TEST(PopItScreenTest, TheTapThatOpenedTheGamePushesNoBubble) {
+    Vec2 bubble;
+    {
+        PopItScreenRig layout;
+        layout.Start("rect");
+        bubble = OnScreen(layout, {-2.5f, 2});
+    }
+    PopItScreenRig rig;
+    rig.Router.PointerDown(1, bubble);
+    rig.Start("rect");
+    rig.Frame();
+    rig.Router.PointerUp(1, bubble);
+    rig.Frames(2);
+    rig.Clock.Advance(PopitButton::DefaultTimeToSwitch + PopItFrame);
+    EXPECT_EQ(rig.Pushed(), Indices{});
+    rig.Tap(bubble);
+    rig.Clock.Advance(PopitButton::DefaultTimeToSwitch + PopItFrame);
+    EXPECT_EQ(rig.Pushed(), Indices{0}) << "the next tap pushes it";
+}
+
 TEST(PopItScreenTest, ASlidingFingerPopsEachBubbleItPassesExactlyOnce) {
     struct Case {
         const char* name;

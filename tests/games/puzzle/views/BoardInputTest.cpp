@@ -114,17 +114,50 @@ TEST_F(BoardInputTest, TouchingAZoneWhileTheElementIsNotReadyDoesNothing) {
     EXPECT_EQ(reached, 1);
 }
 
-TEST_F(BoardInputTest, ATapWithoutADragLeavesTheElementDragged) {
+TEST_F(BoardInputTest, ATapWithoutADragLetsTheElementGoAgain) {
     Start("element_set_2", GameType::Shadows);
     Run(1.7);
     const Vec2 at = ElementCentre();
     input.PointerDown(1, at);
     Frame();
+    EXPECT_TRUE(draggable.Dragged.Value());
     input.PointerUp(1, at);
     Frame();
-    EXPECT_TRUE(draggable.Dragged.Value());
+    EXPECT_FALSE(draggable.Dragged.Value());
     DragOnScreen(at, {at.x, at.y - 60});
     EXPECT_FALSE(draggable.Dragged.Value());
+}
+
+// A child taps the element as it flies home from a wrong zone, or grabs it back and drags on.
+TEST_F(BoardInputTest, AnElementCaughtOnItsWayHomeIsNeitherParkedNorJudgedAgain) {
+    Start("element_set_2", GameType::Shadows);
+    Run(1.7);
+    const auto& wrong = OtherZoneThan(round.CurrentMainElement());
+    const Vec2 home = ElementCentre();
+    for (bool dragOn : {false, true}) {
+        SCOPED_TRACE(dragOn ? "grabbed back and dragged" : "tapped");
+        DragOnScreen(home, ZoneCentre(wrong));
+        const int judged = incorrect;
+        ASSERT_GE(judged, 1);
+        const Vec2 caught = ElementCentre();
+        ASSERT_GT((caught - home).Length(), 50.0f) << "still on its way back";
+        input.PointerDown(2, caught);
+        Frame();
+        Run(0.2);
+        const Vec2 nudged = caught + Vec2{0, 20};  // still over the zone it is leaving
+        if (dragOn) {
+            for (int i = 1; i <= 10; ++i) {
+                input.PointerMove(2, Lerp(caught, nudged, i / 10.0f));
+                Frame();
+            }
+        }
+        input.PointerUp(2, dragOn ? nudged : caught);
+        Frame();
+        EXPECT_EQ(incorrect, judged) << "the zone it was leaving is not judged twice";
+        EXPECT_FALSE(draggable.Dragged.Value());
+        Run(0.31);
+        EXPECT_EQ(screen.draggable->RequireComponent<RectTransform>().anchoredPosition, (Vec2{})) << "home again";
+    }
 }
 
 }  // namespace

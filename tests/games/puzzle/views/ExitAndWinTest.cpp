@@ -97,6 +97,20 @@ TEST_F(WinTest, BalloonsRiseOverTheBoardAndGoAfterAFewSeconds) {
     EXPECT_EQ(screen.effects->GetComponentInChildren<ParticleView>(), nullptr) << "the effect removes itself";
 }
 
+TEST_F(WinTest, LeavingDuringTheWinTakesTheBalloonsAlong) {
+    Start("element_set_2", GameType::Shadows);
+    Run(2.0);
+    bus.Fire(StartShowingRoundResultsSignal{});
+    Run(1.0);
+    ASSERT_FALSE(Balloons().empty());
+    game.StopGame();
+    Run(0.1);
+    Start("element_set_2", GameType::Shadows);  // back within the balloons' few seconds
+    Run(0.5);
+    EXPECT_TRUE(Balloons().empty());
+    EXPECT_EQ(screen.effects->GetComponentInChildren<ParticleView>(), nullptr);
+}
+
 TEST_F(WinTest, ATouchWithinTheRadiusPopsABalloonOnceAndItStaysGone) {
     struct Case {
         float offset;

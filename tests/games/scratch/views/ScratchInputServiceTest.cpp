@@ -11,6 +11,7 @@ namespace {
 
 constexpr Vec2 Screen{800, 600};
 constexpr int Mouse = -1;
+constexpr float Picture = 400;  // the followed area: left of this x
 
 struct Step {
     enum Kind { Down, Move, Up, Cancel } kind;
@@ -24,6 +25,7 @@ struct Case {
     std::vector<Frame> frames;
     std::vector<Vec2> moves;  // bottom-left origin
     int releases;
+    std::vector<Frame> before = {};  // input before the streams are subscribed
 };
 
 using MakeService = std::function<std::unique_ptr<IScratchInputService>(InputRouter&, FrameScheduler&)>;
@@ -45,24 +47,27 @@ protected:
         FrameScheduler clock;
         auto service = make(router, clock);
         IScratchInputService& input = *service;
+        input.FollowOnlyPressesIn([](Vec2 p) { return p.x < Picture; });
         std::vector<Vec2> moves;
         int releases = 0;
+        for (const auto& frame : c.before) Play(router, clock, frame);
         auto m = input.MovingObservable().Subscribe([&](Vec2 p) { moves.push_back(p); });
         auto r = input.ReleasedObservable().Subscribe([&] { ++releases; });
-        for (const auto& frame : c.frames) {
-            for (const auto& step : frame) {
-                switch (step.kind) {
-                    case Step::Down: router.PointerDown(step.id, step.position); break;
-                    case Step::Move: router.PointerMove(step.id, step.position); break;
-                    case Step::Up: router.PointerUp(step.id, step.position); break;
-                    case Step::Cancel: router.PointerCancel(step.id); break;
-                }
-            }
-            clock.Tick(1.0 / 60);
-            router.EndFrame();
-        }
+        for (const auto& frame : c.frames) Play(router, clock, frame);
         EXPECT_EQ(moves, c.moves);
         EXPECT_EQ(releases, c.releases);
+    }
+    static void Play(InputRouter& router, FrameScheduler& clock, const Frame& frame) {
+        for (const auto& step : frame) {
+            switch (step.kind) {
+                case Step::Down: router.PointerDown(step.id, step.position); break;
+                case Step::Move: router.PointerMove(step.id, step.position); break;
+                case Step::Up: router.PointerUp(step.id, step.position); break;
+                case Step::Cancel: router.PointerCancel(step.id); break;
+            }
+        }
+        clock.Tick(1.0 / 60);
+        router.EndFrame();
     }
 };
 
@@ -100,6 +105,16 @@ std::vector<Case> FingerCases() {
           {{Step::Move, 2, {120, 100}}}},
          {{120, 500}},
          1},
+        {"the finger that opened the game lifts after the run began: no release",
+         {{{Step::Up, 1, {10, 20}}}, {}},
+         {},
+         0,
+         {{{Step::Down, 1, {10, 20}}}}},
+        {"a finger down before the run never leads, even when it moves",
+         {{{Step::Move, 1, {30, 20}}}, {{Step::Up, 1, {30, 20}}}, {{Step::Down, 1, {50, 60}}}, {{Step::Move, 1, {60, 60}}}},
+         {{60, 540}},
+         0,
+         {{{Step::Down, 1, {10, 20}}}}},
     };
 }
 
@@ -124,6 +139,17 @@ TEST_F(ScratchInputTest, AnyServiceTreatsTheMouseLikeAFinger) {
                  {{Step::Move, 3, {210, 200}}, {Step::Move, Mouse, {11, 20}}}},
                 {{11, 580}},
                 0});
+}
+
+TEST_F(ScratchInputTest, AnyServiceFollowsTheFirstPressOnThePictureNotAThumbBesideIt) {
+    auto input = Make<ScratchInputAnyService>();
+    Run(input, {"a thumb rests beside the picture while a finger scratches",
+                {{{Step::Down, 1, {600, 300}}, {Step::Down, 2, {100, 100}}},
+                 {{Step::Move, 1, {605, 300}}, {Step::Move, 2, {110, 100}}},
+                 {{Step::Up, 2, {110, 100}}},
+                 {{Step::Move, 1, {200, 300}}}},  // slid onto the picture, still not pressed there
+                {{110, 500}},
+                1});
 }
 
 TEST_F(ScratchInputTest, EditorMockMovesEveryFrameTheButtonIsHeld) {

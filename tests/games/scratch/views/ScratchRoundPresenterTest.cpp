@@ -127,6 +127,26 @@ protected:
     Subscription results;
 };
 
+// The menu's tap that opens the game lifts over the picture once it has come.
+TEST_F(ScratchScreenTest, TheTapThatOpenedTheGameIsNoScratch) {
+    store->Add("cat", testing::MakePicture(1000, 700, "cat"));
+    const Vec2 middle = Screen * 0.5f;
+    router.PointerDown(1, middle);
+    StartScratchGame();
+    Frame();  // the picture arrives
+    ASSERT_TRUE(screen.image->enabled);
+    router.PointerMove(1, middle + Vec2{30, 0});
+    Frame();
+    Lift(middle + Vec2{30, 0});
+    Frame();
+    EXPECT_EQ(Revealed(), 0);
+    EXPECT_EQ(screen.hint->CurrentState(), "Idle") << "no fill check before the child touched the picture";
+    router.PointerDown(1, middle);
+    Frame();
+    Lift(middle);
+    EXPECT_EQ(screen.hint->CurrentState(), "Blink") << "a real touch is checked";
+}
+
 TEST_F(ScratchScreenTest, RubbingThePictureFreeRevealsItAndFinishesTheRound) {
     store->Add("cat", testing::MakePicture(1000, 700, "cat"));
     StartScratchGame();
