@@ -1,5 +1,8 @@
 #include "app/AppAudio.h"
 
+#include <algorithm>
+
+#include "audio/sfx/SoundNames.h"
 #include "engine/audio/ClipLoader.h"
 #include "engine/audio/SdlAudioBackend.h"
 #include "engine/core/Log.h"
@@ -32,15 +35,23 @@ AppAudio::AppAudio(EngineHost& host, IPreferences& preferences, const std::strin
       _cue(MakeCuePlayer(_bank, _sfx)) {
     _settings.Initialize();
     _backend->Start(_mixer);
-    // Decoded up front so no effect decodes inside a frame.
-    _bank.Preload(SoundIndex::ReadFile(assetsDir + "/sounds/index.json").Names());
+    // Decoded off the frame thread, the menu's music first: the menu shows without waiting for
+    // them, and no effect decodes inside a frame once its turn has come.
+    auto names = SoundIndex::ReadFile(assetsDir + "/sounds/index.json").Names();
+    std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n == SoundNames::MusicMenu; });
+    _bank.DecodeInBackground(std::move(names));
     _frames = _scheduler.OnFrame([this](double dt) {
         _backend->Update(dt);
         _mixer.Update();
+        // A sound that will end (speech, an effect) keeps frames coming on a still screen, so its
+        // end is heard of at once and what follows it (the next words, the next round) starts on time.
+        std::size_t loops = (_menuTheme.IsPlaying() ? 1 : 0) + (_gameTheme.IsPlaying() ? 1 : 0);
+        if (_mixer.VoiceCount() > loops) _awake = _scheduler.Post([] {});
     });
 }
 
 AppAudio::~AppAudio() {
+    _awake = {};
     _frames = {};
     _element.reset();
     _zones.clear();

@@ -57,6 +57,8 @@ private:
     std::vector<std::unique_ptr<DropZoneSfx>> _zones;
     std::unique_ptr<DraggableElementSfx> _element;
     Subscription _frames;
+    Subscription _awake;
+
 };
 
 }  // namespace td

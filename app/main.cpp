@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/EngineHost.h"
+#include "engine/scene/ArtCache.h"
 
 namespace {
 
@@ -30,6 +31,19 @@ std::string FindAssets(const td::AppOptions& options) {
     }
     return td::FindAssetsDir(programDir).string();
 }
+
+#ifndef __EMSCRIPTEN__
+// Which build this is: a rebuilt program may draw its pictures differently, so it keeps its own.
+std::string BuildIdentity() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return "unknown";
+    auto size = fs::file_size(exe, ec);
+    auto time = fs::last_write_time(exe, ec).time_since_epoch().count();
+    return exe.string() + " " + std::to_string(size) + " " + std::to_string(time);
+}
+#endif
 
 }  // namespace
 
@@ -76,6 +90,16 @@ int main(int argc, char** argv) {
         options.width = static_cast<int>(size.x);
         options.height = static_cast<int>(size.y);
     }
+#ifndef __EMSCRIPTEN__
+    // A headless check without --data-dir keeps nothing, as everywhere else.
+    std::shared_ptr<td::ArtCache> artCache;
+    if (!options.headless || !options.dataDir.empty()) {
+        artCache = std::make_shared<td::ArtCache>(
+            (std::filesystem::path(options.dataDir.empty() ? td::DefaultDataDir() : options.dataDir) / "cache" / "art.bin").string(),
+            BuildIdentity());
+        td::UseArtCache(artCache);
+    }
+#endif
     td::EngineHost host(options);
     if (!host.Start(assets + "/fonts", error)) {
         std::cerr << "tumbledew: " << error << "\n";
@@ -114,6 +138,15 @@ int main(int argc, char** argv) {
             }
             player = std::make_unique<td::AutoplaySequence>(*plan, app, host, stats);
         }
+#ifndef __EMSCRIPTEN__
+        // Once the menu is up, the pictures go to disk and the copies read leave memory; later
+        // screens' pictures follow each minute (a no-op when none was new), so none piles up.
+        td::Subscriptions saveArt;
+        if (artCache) {
+            saveArt += host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
+            saveArt += host.Scheduler().SchedulePeriodic(60.0, [&artCache] { artCache->Save(); });
+        }
+#endif
         td::Vec2 laidOut = host.ScreenSize();
         app.OnScreenSize(laidOut);
         host.SetUpdate([&](double) {
@@ -121,6 +154,9 @@ int main(int argc, char** argv) {
             if (player) player->Update();
         });
         host.Run();
+#ifndef __EMSCRIPTEN__
+        if (artCache) artCache->Save();
+#endif
         host.Report().SetSection("rounds", stats.Rounds());
         host.Report().SetSection("signals", stats.Signals());
         if (player) host.Report().SetSection("autoplay", player->Report());

@@ -12,7 +12,8 @@ std::unique_ptr<FadingMusic> MakeTheme(AudioSource& source, SoundBank& bank, std
                                        FrameScheduler& scheduler) {
     TD_ASSERT(source.Group() == AudioMixerGroup::Music,
               "route the themes' sources to AudioMixerGroup::Music, or the music switch will not reach them");
-    return std::make_unique<FadingMusic>(source, bank.Get(name), scheduler);
+    if (auto clip = bank.TryGet(name)) return std::make_unique<FadingMusic>(source, *clip, scheduler);
+    return std::make_unique<FadingMusic>(source, [&bank, n = std::string(name)] { return bank.TryGet(n); }, scheduler);
 }
 }  // namespace
 
@@ -23,9 +24,15 @@ FadingMusic::FadingMusic(AudioSource& source, std::shared_ptr<const AudioClip> c
     _frames = scheduler.OnFrame([this](double dt) { Step(dt); });
 }
 
+FadingMusic::FadingMusic(AudioSource& source, PendingClip pending, FrameScheduler& scheduler)
+    : _source(source), _pending(std::move(pending)) {
+    _frames = scheduler.OnFrame([this](double dt) { Step(dt); });
+}
+
 void FadingMusic::Play() {
-    if (!_clip) return;
+    if (!_clip && !_pending) return;
     _on = true;
+    if (!_clip) return;  // starts once the clip is decoded
     if (_source.IsPlaying() && _level > 0.0f) {
         // Cutting a heard loop would click: dip out first, then start again.
         _target = 0.0f;
@@ -58,6 +65,17 @@ void FadingMusic::StartFromBeginning() {
 }
 
 void FadingMusic::Step(double dt) {
+    if (_pending) {
+        auto clip = _pending();
+        if (!clip) return;
+        _pending = nullptr;
+        _clip = std::move(*clip);
+        _source.SetClip(_clip);
+        _source.SetLoop(true);
+        if (_on && _clip) StartFromBeginning();
+        if (!_clip) _on = false;
+        return;
+    }
     if (_level != _target) {
         const auto step = static_cast<float>(_perSecond * dt);
         _level = _target > _level ? std::min(_target, _level + step) : std::max(_target, _level - step);

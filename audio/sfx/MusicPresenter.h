@@ -13,7 +13,9 @@
 //
 // Starting a theme fades it in; stopping fades it out and then stops the source; restarting a
 // theme that is heard dips it out quickly first. So every switch is a short crossfade, not a click.
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "audio/sfx/SoundBank.h"
@@ -32,6 +34,10 @@ public:
     static constexpr double RestartDipSeconds = 0.15;
 
     FadingMusic(AudioSource& source, std::shared_ptr<const AudioClip> clip, FrameScheduler& scheduler);
+    // A clip still being decoded: asked each frame until it answers; a Play before then starts it
+    // as soon as it is there.
+    using PendingClip = std::function<std::optional<std::shared_ptr<const AudioClip>>()>;
+    FadingMusic(AudioSource& source, PendingClip pending, FrameScheduler& scheduler);
     FadingMusic(const FadingMusic&) = delete;
     FadingMusic& operator=(const FadingMusic&) = delete;
 
@@ -49,6 +55,7 @@ private:
 
     AudioSource& _source;
     std::shared_ptr<const AudioClip> _clip;
+    PendingClip _pending;
     float _level = 0.0f;
     float _target = 0.0f;
     double _perSecond = 1.0;

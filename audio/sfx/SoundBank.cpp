@@ -1,6 +1,13 @@
 #include "audio/sfx/SoundBank.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <mutex>
+#ifndef __EMSCRIPTEN__
+#include <thread>
+#endif
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -9,19 +16,93 @@
 
 namespace td {
 
+struct SoundBank::Worker {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::string> queue;
+    std::string inHand;
+    std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> done;
+    bool stopping = false;
+#ifndef __EMSCRIPTEN__
+    std::thread thread;
+#endif
+};
+
 SoundBank::SoundBank(SoundLoader loader) : _loader(std::move(loader)) {
     TD_ASSERT(static_cast<bool>(_loader), "give the sound bank a loader (MakeIndexedLoader in the app)");
 }
 
-std::shared_ptr<const AudioClip> SoundBank::Get(std::string_view name) {
-    if (auto it = _clips.find(name); it != _clips.end()) return it->second;
-    auto clip = _loader(name);
+SoundBank::~SoundBank() {
+    if (!_worker) return;
+    {
+        std::lock_guard lock(_worker->mutex);
+        _worker->stopping = true;
+    }
+#ifndef __EMSCRIPTEN__
+    if (_worker->thread.joinable()) _worker->thread.join();
+#endif
+}
+
+std::shared_ptr<const AudioClip> SoundBank::Keep(std::string_view name, std::shared_ptr<const AudioClip> clip) {
     if (!clip) Log::Warning("Sound '{}' is not available; it stays silent", name);
     return _clips.emplace(std::string(name), std::move(clip)).first->second;
 }
 
+std::shared_ptr<const AudioClip> SoundBank::Get(std::string_view name) {
+    if (auto it = _clips.find(name); it != _clips.end()) return it->second;
+    if (_worker) {
+        std::unique_lock lock(_worker->mutex);
+        auto& w = *_worker;
+        if (auto queued = std::find(w.queue.begin(), w.queue.end(), name); queued != w.queue.end()) {
+            w.queue.erase(queued);  // sooner decoded here than waited for
+        } else {
+            w.changed.wait(lock, [&] { return w.inHand != name; });
+            if (auto done = w.done.find(name); done != w.done.end()) {
+                auto clip = std::move(done->second);
+                w.done.erase(done);
+                lock.unlock();
+                return Keep(name, std::move(clip));
+            }
+        }
+    }
+    return Keep(name, _loader(name));
+}
+
+std::optional<std::shared_ptr<const AudioClip>> SoundBank::TryGet(std::string_view name) {
+    if (auto it = _clips.find(name); it != _clips.end()) return it->second;
+    if (_worker) {
+        std::lock_guard lock(_worker->mutex);
+        auto& w = *_worker;
+        if (w.inHand == name || std::find(w.queue.begin(), w.queue.end(), name) != w.queue.end()) return std::nullopt;
+    }
+    return Get(name);
+}
+
 void SoundBank::Preload(const std::vector<std::string>& names) {
     for (auto& name : names) (void)Get(name);
+}
+
+void SoundBank::DecodeInBackground(std::vector<std::string> names) {
+#ifdef __EMSCRIPTEN__
+    (void)names;
+#else
+    TD_ASSERT(!_worker, "DecodeInBackground runs once per bank; queue every name in the one call");
+    _worker = std::make_unique<Worker>();
+    _worker->queue.assign(names.begin(), names.end());
+    _worker->thread = std::thread([w = _worker.get(), loader = _loader] {
+        std::unique_lock lock(w->mutex);
+        while (!w->stopping && !w->queue.empty()) {
+            w->inHand = std::move(w->queue.front());
+            w->queue.pop_front();
+            lock.unlock();
+            auto clip = loader(w->inHand);
+            lock.lock();
+            w->done[w->inHand] = std::move(clip);
+            w->inHand.clear();
+            w->changed.notify_all();
+        }
+    });
+#endif
 }
 
 SoundIndex SoundIndex::Parse(std::string_view json, std::string_view origin) {

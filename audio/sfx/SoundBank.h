@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ using SoundLoader = std::function<std::shared_ptr<const AudioClip>(std::string_v
 class SoundBank {
 public:
     explicit SoundBank(SoundLoader loader);
+    ~SoundBank();
     SoundBank(const SoundBank&) = delete;
     SoundBank& operator=(const SoundBank&) = delete;
 
@@ -25,9 +27,19 @@ public:
     std::shared_ptr<const AudioClip> Get(std::string_view name);
     // Decodes ahead, so the first play does not decode inside a frame.
     void Preload(const std::vector<std::string>& names);
+    // Decodes names in order on a worker thread (the loader must allow it), off the frame thread
+    // and out of the start-up's way. Get waits for the clip the worker has in hand and decodes a
+    // queued one itself. Where there are no threads (the browser), each decodes on first use.
+    void DecodeInBackground(std::vector<std::string> names);
+    // The clip if it can be had without waiting; nullopt while the worker has it queued or in hand.
+    std::optional<std::shared_ptr<const AudioClip>> TryGet(std::string_view name);
 
 private:
+    struct Worker;
+    std::shared_ptr<const AudioClip> Keep(std::string_view name, std::shared_ptr<const AudioClip> clip);
+
     SoundLoader _loader;
+    std::unique_ptr<Worker> _worker;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> _clips;
 };
 

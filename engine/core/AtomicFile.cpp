@@ -98,19 +98,25 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, con
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    std::string contents;
-    char buffer[64 * 1024];
+    // Read in place at the size the file says (a big file must not be copied as it grows), and
+    // on past it in case the file grew meanwhile.
+    struct stat info {};
+    size_t size = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    std::string contents(size + 1, '\0');
+    size_t have = 0;
     for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (have == contents.size()) contents.resize(contents.size() * 2 + 64 * 1024);
+        ssize_t got = ::read(fd, contents.data() + have, contents.size() - have);
         if (got < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
             return std::nullopt;
         }
         if (got == 0) break;
-        contents.append(buffer, static_cast<size_t>(got));
+        have += static_cast<size_t>(got);
     }
     ::close(fd);
+    contents.resize(have);
     return contents;
 }
 

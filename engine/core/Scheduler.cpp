@@ -1,5 +1,6 @@
 #include "engine/core/Scheduler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <queue>
 
@@ -158,6 +159,17 @@ bool FrameScheduler::HasPendingTimers() const {
         copy.pop();
     }
     return false;
+}
+
+std::optional<double> FrameScheduler::NextTimerIn() {
+    auto& timers = _state->timers;
+    while (!timers.empty() && timers.top()->cancelled) timers.pop();  // Tick would skip them anyway
+    if (timers.empty()) return std::nullopt;
+    return static_cast<double>(std::max<Micros>(0, timers.top()->due - _state->now)) / 1e6;
+}
+
+bool FrameScheduler::HasPostedWork() const {
+    return std::any_of(_state->posted.begin(), _state->posted.end(), [](const auto& slot) { return slot->active; });
 }
 
 Observable<Unit> Timer(FrameScheduler& scheduler, double seconds) {

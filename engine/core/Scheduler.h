@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/core/Observable.h"
 
@@ -38,6 +39,10 @@ public:
     // Steps frames of frameSeconds until `seconds` have passed (the last step may be shorter).
     void Advance(double seconds, double frameSeconds = 1.0 / 60.0);
     bool HasPendingTimers() const;
+    // Seconds until the next live timer is due (0 if overdue); nullopt with none queued.
+    std::optional<double> NextTimerIn();
+    // Work posted for the next frame that has not run yet.
+    bool HasPostedWork() const;
 
 private:
     struct State;

@@ -30,6 +30,11 @@ namespace {
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr SDL_TouchID kScriptTouch = 4242;  // synthetic touches of the script and the autoplayer
 constexpr double kTapSeconds = 0.05;
+// A still screen wakes at least this often (timers wake it on time), so work that counts frames
+// still sees time pass; the step after a wait may be that long, a step while moving only 0.1 s.
+constexpr double kIdleWakeSeconds = 0.25;
+constexpr double kMovingStepLimit = 0.1;
+constexpr std::uint64_t kAlwaysDrawnFrames = 30;
 
 // SIGTERM and SIGINT end the app whatever the close handler says; SDL would turn them into a
 // close request otherwise.
@@ -126,6 +131,10 @@ bool EngineHost::Start(const std::string& fontFolder, std::string& error) {
     _input.SetScreenSize(_screenSize);
     _renderer = std::make_unique<Renderer>(_sdlRenderer, fontFolder);
     _lastCounter = SDL_GetPerformanceCounter();
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(_window)), &mode) == 0 && mode.refresh_rate >= 30 &&
+        mode.refresh_rate <= 240)
+        _displayPeriod = 1.0 / mode.refresh_rate;
 #ifdef __EMSCRIPTEN__
     AttachWebHost(this);
 #endif
@@ -252,6 +261,8 @@ void EngineHost::PollEvents() {
             case SDL_APP_WILLENTERBACKGROUND: _paused.Set(true); break;
             case SDL_APP_DIDENTERFOREGROUND: _paused.Set(false); break;
             case SDL_WINDOWEVENT:
+                // Shown, exposed, moved or resized: what was presented may be gone; draw it again.
+                _renderer->Invalidate();
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) _paused.Set(true);
                 else if (e.window.event == SDL_WINDOWEVENT_RESTORED) _paused.Set(false);
 #ifdef __EMSCRIPTEN__
@@ -314,12 +325,13 @@ bool EngineHost::Frame() {
     if (gTerminate) Quit();
     if (_quitting) return false;
     auto start = std::chrono::steady_clock::now();
-    double threadStart = _options.frameTimes.empty() ? -1 : RunReport::ThreadCpuMicros();
+    double threadStart = RunReport::ThreadCpuMicros();
     double dt = kHeadlessStep;
+    _frameStartCounter = SDL_GetPerformanceCounter();
     if (!_options.headless) {
-        auto now = SDL_GetPerformanceCounter();
+        auto now = _frameStartCounter;
         dt = std::clamp(static_cast<double>(now - _lastCounter) / static_cast<double>(SDL_GetPerformanceFrequency()),
-                        0.0, 0.1);
+                        0.0, _lastDrawn ? kMovingStepLimit : kIdleWakeSeconds + kMovingStepLimit);
         _lastCounter = now;
     }
     PlayScript();
@@ -337,27 +349,85 @@ bool EngineHost::Frame() {
     double updateMicros = MicrosSince(start);
     bool shotDue = _options.screenshotEvery && _scheduler.Now() + 1e-9 >= _nextScreenshot;
     // A soak only steps the game and lays out the screen (taps are aimed by it); it draws when a
-    // screenshot asks for it.
-    if (!_options.noRender || shotDue) _renderer->Draw(_root, _screenSize);
+    // screenshot asks for it. A frame identical to the one on screen is neither drawn nor presented.
+    bool drawn = true;
+    // The first frames are always drawn: one presented before the window was mapped is lost.
+    if (shotDue || (!_options.noRender && _report.Frames() < kAlwaysDrawnFrames)) _renderer->Draw(_root, _screenSize);
+    else if (!_options.noRender) drawn = _renderer->DrawIfChanged(_root, _screenSize);
     else BuildDrawList(_root, _screenSize);
     if (shotDue) {
         Screenshot(fmt::format("{}/shot_{:04d}.png", _options.screenshotDir, ++_screenshotCount));
         _nextScreenshot += *_options.screenshotEvery;
     }
-    if (!_options.noRender) SDL_RenderPresent(_sdlRenderer);
+    if (!_options.noRender && drawn) {
+        SDL_RenderPresent(_sdlRenderer);
+#ifdef __EMSCRIPTEN__
+        if (_report.Frames() == 0) TellPageFirstFrame();
+#endif
+    }
     double threadMicros = threadStart < 0 ? -1 : RunReport::ThreadCpuMicros() - threadStart;
     _report.AddFrame(updateMicros, MicrosSince(start), _scheduler.Now(), threadMicros);
+    CountFrameEnd(drawn && !_options.noRender);
     _report.MarkInteractive();
     if (_options.seconds && _scheduler.Now() + 1e-9 >= *_options.seconds) Quit();
     return !_quitting;
 }
 
+void EngineHost::CountFrameEnd(bool drawn) {
+    if (drawn) _report.CountDrawn();
+    double cpu = RunReport::ProcessCpuMicros();
+    auto now = SDL_GetPerformanceCounter();
+    // A span from a still frame to another still one is time the screen sat idle. A headless run
+    // never waits, so its spans say nothing about idling.
+    if (!_options.headless && !drawn && !_lastDrawn && _lastEndCpu >= 0 && cpu >= 0)
+        _report.AddIdleSpan(cpu - _lastEndCpu, static_cast<double>(now - _lastEndCounter) * 1e6 /
+                                                   static_cast<double>(SDL_GetPerformanceFrequency()));
+    _lastEndCpu = cpu;
+    _lastEndCounter = now;
+    _lastDrawn = drawn;
+}
+
+double EngineHost::SecondsUntilNextFrame() {
+    if (_lastDrawn || _quitting || !_drags.empty() || _scheduler.HasPostedWork()) return 0;
+    if (std::any_of(_fingers.begin(), _fingers.end(), [](const ScriptFinger& f) { return static_cast<bool>(f.move); }))
+        return 0;  // a script's finger sliding on the glass
+    double now = _scheduler.Now();
+    double wait = kIdleWakeSeconds;
+    if (auto timer = _scheduler.NextTimerIn()) wait = std::min(wait, *timer);
+    if (!_pendingUps.empty()) wait = std::min(wait, _pendingUps.front().first - now);
+    if (_nextCommand < _script.size()) wait = std::min(wait, _script[_nextCommand].at - now);
+    if (_options.screenshotEvery) wait = std::min(wait, _nextScreenshot - now);
+    if (_options.seconds) wait = std::min(wait, *_options.seconds - now);
+    return std::max(0.0, wait);
+}
+
+void EngineHost::WaitForNextFrame() {
+    double wait = SecondsUntilNextFrame();
+    if (wait > 0) {
+        // Any event (a touch, a key, a window change) ends the wait early.
+        SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(wait * 1000)));
+        return;
+    }
+    // Never faster than the display, drawn or not: vsync that doesn't block (a virtual display, or
+    // nothing presented) falls back to a timer.
+    double spent = static_cast<double>(SDL_GetPerformanceCounter() - _frameStartCounter) /
+                   static_cast<double>(SDL_GetPerformanceFrequency());
+    if (spent + 0.001 < _displayPeriod) SDL_Delay(static_cast<Uint32>((_displayPeriod - spent) * 1000));
+}
+
 void EngineHost::Run() {
 #ifdef __EMSCRIPTEN__
-    emscripten_set_main_loop_arg([](void* self) { static_cast<EngineHost*>(self)->Frame(); }, this, 0, 1);
+    // Animation frames while something moves; on a still screen the page waits for an event or due work.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* host = static_cast<EngineHost*>(self);
+            host->Frame();
+            SetWebIdleWait(host->SecondsUntilNextFrame());
+        },
+        this, 0, 1);
 #else
     while (Frame()) {
-        if (!_options.headless && !_vsync) SDL_Delay(1);  // between frames only: keep a window from spinning a core
+        if (!_options.headless) WaitForNextFrame();
     }
 #endif
 }

@@ -76,6 +76,10 @@ public:
     void Run();
     // One frame; false once the app is quitting.
     bool Frame();
+    // How long the loop may sleep before the next frame: zero while the screen moves or work is
+    // waiting, else until the next timer, script step or screenshot (at most a short cap, so work
+    // that counts frames still sees time pass).
+    double SecondsUntilNextFrame();
     // Writes the report (if asked for) and closes the window.
     void Finish();
 
@@ -85,6 +89,9 @@ private:
     void PushFinger(Uint32 type, Vec2 screen, int finger);
     void PlayFingerCommand(const ScriptCommand& command, double now);
     Vec2 ToScreen(float windowX, float windowY) const;
+    // Natively: waits for an event or the next due work when still, else keeps to the display's rate.
+    void WaitForNextFrame();
+    void CountFrameEnd(bool drawn);
 
     AppOptions _options;
     FrameScheduler _scheduler;
@@ -104,6 +111,11 @@ private:
     bool _quitting = false;
     bool _vsync = false;
     std::uint64_t _lastCounter = 0;
+    std::uint64_t _frameStartCounter = 0;
+    double _displayPeriod = 1.0 / 60;
+    bool _lastDrawn = true;
+    double _lastEndCpu = -1;  // process CPU time at the end of the last frame
+    std::uint64_t _lastEndCounter = 0;
 
     std::vector<ScriptCommand> _script;
     size_t _nextCommand = 0;

@@ -49,13 +49,26 @@ void RunReport::MarkInteractive() {
     if (_startupMs < 0) _startupMs = MillisSinceProcessStart();
 }
 
-double RunReport::ThreadCpuMicros() {
 #if defined(CLOCK_THREAD_CPUTIME_ID) && !defined(__EMSCRIPTEN__)
+namespace {
+double ClockMicros(clockid_t clock) {
     timespec t{};
-    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
-        return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+    if (clock_gettime(clock, &t) != 0) return -1;
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+}  // namespace
+
+double RunReport::ThreadCpuMicros() { return ClockMicros(CLOCK_THREAD_CPUTIME_ID); }
+double RunReport::ProcessCpuMicros() { return ClockMicros(CLOCK_PROCESS_CPUTIME_ID); }
+#else
+double RunReport::ThreadCpuMicros() { return -1; }
+double RunReport::ProcessCpuMicros() { return -1; }
 #endif
-    return -1;
+
+void RunReport::AddIdleSpan(double processCpuMicros, double wallMicros) {
+    if (processCpuMicros < 0 || wallMicros <= 0) return;
+    _idleCpuMicros += processCpuMicros;
+    _idleWallMicros += wallMicros;
 }
 
 void RunReport::AddFrame(double updateMicros, double frameMicros, double gameSeconds, double frameThreadMicros) {
@@ -63,6 +76,7 @@ void RunReport::AddFrame(double updateMicros, double frameMicros, double gameSec
     _gameSeconds = gameSeconds;
     _update.push_back(static_cast<float>(updateMicros));
     _frame.push_back(static_cast<float>(frameMicros));
+    _frameCpu.push_back(static_cast<float>(frameThreadMicros >= 0 ? frameThreadMicros : frameMicros));
     if (_keepSamples) {
         _gameTimes.push_back(static_cast<float>(gameSeconds));
         _frameThread.push_back(static_cast<float>(frameThreadMicros));
@@ -99,7 +113,12 @@ nlohmann::json RunReport::ToJson() const {
         {"startup_ms", _startupMs},
         {"frames", _frames},
         {"game_seconds", _gameSeconds},
-        {"frame_cpu_us", Percentiles(_frame)},
+        {"frame_cpu_us", Percentiles(_frameCpu)},
+        {"frame_wall_us", Percentiles(_frame)},
+        {"frames_drawn", _framesDrawn},
+        // Null where no span was still, or where the host never waits (a headless run steps at once).
+        {"idle_cpu_pct", _idleWallMicros > 0 ? nlohmann::json(100 * _idleCpuMicros / _idleWallMicros) : nlohmann::json()},
+        {"idle_seconds", _idleWallMicros / 1e6},
         {"update_us", Percentiles(_update)},
         {"peak_rss_kb", PeakRssKb()},
         {"errors", Errors()},

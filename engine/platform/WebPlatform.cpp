@@ -56,6 +56,41 @@ EM_JS(void, td_js_kiosk, (int on), {
     } catch (e) {}
 });
 
+EM_JS(void, td_js_first_frame, (), {
+    if (Module["tdFirstFrame"]) Module["tdFirstFrame"]();
+});
+
+// While the screen is still the page stops asking for animation frames: the next frame comes from
+// a timer, or at once from any input or page event. One chain of frames only: a wake cancels the timer.
+EM_JS(void, td_js_set_idle_ms, (int ms), {
+    if (!Module["tdIdleScheduler"]) {
+        Module["tdIdleScheduler"] = true;
+        Module["tdIdleMs"] = 0;
+        Module["tdTimer"] = 0;
+        Browser.mainLoop.scheduler = function() {
+            if (Module["tdIdleMs"] > 0) {
+                Module["tdTimer"] = setTimeout(function() {
+                    Module["tdTimer"] = 0;
+                    Browser.mainLoop.runner();
+                }, Module["tdIdleMs"]);
+            } else {
+                Browser.requestAnimationFrame(Browser.mainLoop.runner);
+            }
+        };
+        Module["tdWake"] = function() {
+            if (!Module["tdTimer"]) return;
+            clearTimeout(Module["tdTimer"]);
+            Module["tdTimer"] = 0;
+            Browser.requestAnimationFrame(Browser.mainLoop.runner);
+        };
+        ["pointerdown", "pointermove", "pointerup", "touchstart", "touchmove", "touchend", "keydown", "keyup", "wheel",
+         "resize", "focus", "visibilitychange", "popstate"].forEach(function(type) {
+            window.addEventListener(type, Module["tdWake"], {capture: true, passive: true});
+        });
+    }
+    Module["tdIdleMs"] = ms;
+});
+
 bool Tappable(const Node& node) {
     if (!GroupInteractable(node) || GroupAlpha(node) < 0.99f) return false;
     if (auto* button = node.GetComponent<Button>()) return button->Interactable();
@@ -86,6 +121,10 @@ void Describe(Node& node, const std::string& parentPath, nlohmann::json& out) {
 void AttachWebHost(EngineHost* host) { gHost = host; }
 
 void SetWebKiosk(bool on) { td_js_kiosk(on ? 1 : 0); }
+
+void TellPageFirstFrame() { td_js_first_frame(); }
+
+void SetWebIdleWait(double seconds) { td_js_set_idle_ms(seconds > 0.004 ? static_cast<int>(seconds * 1000) : 0); }
 
 void LeaveWebPage() {
     Log::Info("Web: the game asked to quit; the page goes back");

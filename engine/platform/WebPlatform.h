@@ -12,6 +12,12 @@ class Node;
 // The host the page talks to; null detaches it.
 void AttachWebHost(EngineHost* host);
 
+// The first frame is on the canvas: the page takes its loading screen away.
+void TellPageFirstFrame();
+
+// The next frame in this long unless an event comes first; 0: at the next animation frame.
+void SetWebIdleWait(double seconds);
+
 // Asks the page to go back in the browser's history; the game stays on its menu if it cannot.
 void LeaveWebPage();
 

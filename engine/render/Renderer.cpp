@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 
@@ -34,6 +36,29 @@ bool IsOpaque(const std::vector<std::uint8_t>& rgba) {
 constexpr size_t kOpacityCheckPixels = 256 * 256;
 
 bool IsOpaque(SDL_Texture* texture) { return SDL_GetTextureUserData(texture) == &kOpaqueTag; }
+
+// Cache keys as the raw bytes of their fields: built for every draw, they must cost no formatting.
+class KeyBytes {
+public:
+    KeyBytes(std::string& out, std::string_view prefix) : _out(out) { _out.assign(prefix); }
+    template <class T>
+    KeyBytes& operator<<(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        _out.append(reinterpret_cast<const char*>(&value), sizeof value);
+        return *this;
+    }
+    KeyBytes& operator<<(std::string_view text) {
+        *this << text.size();
+        _out.append(text);
+        return *this;
+    }
+
+private:
+    std::string& _out;
+};
+
+// A position to a step of 1/scale: jitter below it keeps the same copy.
+std::int32_t Steps(float v, float scale) { return static_cast<std::int32_t>(std::lround(v * scale)); }
 
 // Copies held in the caches, in pixels: 24 MB.
 constexpr std::int64_t kBudgetPixels = 24 * 1024 * 1024 / 4;
@@ -138,9 +163,9 @@ TTF_Font* Renderer::FontFor(float size, bool bold) {
 
 Renderer::TextEntry* Renderer::TextTexture(const Text& text, float pixelSize) {
     SDL_Color ink = ToSdl(text.color.WithAlpha(1)), rim = ToSdl(text.outlineColor.WithAlpha(1));
-    auto key = fmt::format("{}|{}|{}|{}|{},{},{}|{},{},{}", text.text, std::lround(pixelSize), text.bold, text.outline,
-                           ink.r, ink.g, ink.b, rim.r, rim.g, rim.b);
-    auto& entry = _texts[key];
+    KeyBytes(_textKey, {}) << std::string_view(text.text) << std::lround(pixelSize) << text.bold << text.outline << ink.r
+                           << ink.g << ink.b << rim.r << rim.g << rim.b;
+    auto& entry = _texts[_textKey];
     entry.lastUsedFrame = _frame;
     if (entry.texture) return &entry;
     TTF_Font* font = FontFor(pixelSize, text.bold);
@@ -272,11 +297,12 @@ bool Renderer::DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const
     Vec2 local[4];
     for (int i = 0; i < 4; ++i) local[i] = corners[i] - Vec2{static_cast<float>(x), static_cast<float>(y)};
     // The fade stays out of the copy: a fading maze keeps its copies.
-    auto key = fmt::format("{}|{:.4f},{:.4f},{:.4f},{:.4f}|{:.3f},{:.3f},{:.3f},{:.3f},{:.3f},{:.3f},{:.3f},{:.3f}|{},{},{}",
-                           cacheKey, uv.x, uv.y, uv.w, uv.h, local[0].x, local[0].y, local[1].x, local[1].y, local[2].x,
-                           local[2].y, local[3].x, local[3].y, c.r, c.g, c.b);
+    KeyBytes key(_copyKey, cacheKey);
+    key << 'T' << Steps(uv.x, 1e4f) << Steps(uv.y, 1e4f) << Steps(uv.w, 1e4f) << Steps(uv.h, 1e4f);
+    for (const Vec2& corner : local) key << Steps(corner.x, 1e3f) << Steps(corner.y, 1e3f);
+    key << c.r << c.g << c.b;
     const SDL_Color tint{c.r, c.g, c.b, 255};
-    SDL_Texture* turned = Baked(key, w, h, false, kSteadyFrames, [&] {
+    SDL_Texture* turned = Baked(_copyKey, w, h, false, kSteadyFrames, [&] {
         SDL_BlendMode mode;
         SDL_GetTextureBlendMode(texture, &mode);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
@@ -292,16 +318,16 @@ bool Renderer::DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const
     return true;
 }
 
-std::string Renderer::CacheKeyOf(const Texture& texture) {
-    return fmt::format("{}.{}", texture.Serial(), texture.ContentVersion());
+std::string_view Renderer::CacheKeyOf(const Texture& texture) {
+    KeyBytes(_textureKey, {}) << texture.Serial() << texture.ContentVersion();
+    return _textureKey;
 }
 
 SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, const SDL_Rect& src,
                               const SDL_Rect& placed, int w, int h, SDL_Color tint, int steadyFrames) {
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
-    auto key = fmt::format("{}|{},{},{},{}|{},{},{}x{}|{}x{}|{},{},{},{}", cacheKey, src.x, src.y, src.w, src.h, placed.x,
-                           placed.y, placed.w, placed.h, w, h, tint.r, tint.g, tint.b, tint.a);
-    return Baked(key, w, h, tint.a == 255 && IsOpaque(texture), steadyFrames, [&] {
+    KeyBytes(_copyKey, cacheKey) << 'S' << src << placed << w << h << tint;
+    return Baked(_copyKey, w, h, tint.a == 255 && IsOpaque(texture), steadyFrames, [&] {
         SDL_BlendMode mode;
         SDL_GetTextureBlendMode(texture, &mode);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
@@ -388,7 +414,7 @@ void Renderer::DrawImage(const Image& image, const Rect& rect, float alpha) {
                        {target.x + target.w, target.y + target.h},
                        {target.x + target.w, target.y},
                        {target.x, target.y}};
-    DrawQuad(texture, corners, uv, color, image.sprite ? CacheKeyOf(*image.sprite->texture) : std::string());
+    DrawQuad(texture, corners, uv, color, image.sprite ? CacheKeyOf(*image.sprite->texture) : std::string_view());
 }
 
 void Renderer::DrawText(const Text& text, const Rect& rect, float alpha, float scale) {
@@ -483,39 +509,171 @@ void Renderer::DrawGeometry(const Geometry& geometry) {
     _stats.triangles += static_cast<int>(geometry.indices.empty() ? vertices.size() / 3 : geometry.indices.size() / 3);
 }
 
+namespace {
+// 64-bit FNV-style mixing, a word at a time: the frame's fingerprint costs far less than drawing it.
+class Fingerprint {
+public:
+    void Bytes(const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (; size >= 8; p += 8, size -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            Mix(word);
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, p, size);
+        Mix(tail ^ (std::uint64_t{size} << 56));
+    }
+    template <class T>
+    void Add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&value, sizeof value);
+    }
+    void Add(const std::string& text) {
+        Add(text.size());
+        Bytes(text.data(), text.size());
+    }
+    void Add(const std::shared_ptr<Texture>& texture) {
+        Add(texture ? texture->Serial() : 0);
+        Add(texture ? texture->ContentVersion() : 0);
+    }
+    std::uint64_t Value() const { return _hash; }
+
+private:
+    void Mix(std::uint64_t word) {
+        _hash ^= word;
+        _hash *= 0x100000001b3ULL;
+        _hash ^= _hash >> 29;
+    }
+    std::uint64_t _hash = 0xcbf29ce484222325ULL;
+};
+
+void AddSprite(Fingerprint& f, const std::shared_ptr<Sprite>& sprite) {
+    f.Add(sprite.get());
+    if (!sprite) return;
+    f.Add(sprite->texture);
+    f.Add(sprite->rect);
+}
+}  // namespace
+
+std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
+    Fingerprint f;
+    f.Add(screenSize);
+    _camera = FindCamera(root);
+    f.Add(_camera ? _camera->background : Color{});
+    _items = BuildDrawList(root, screenSize);
+    _custom.resize(_items.size());
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const auto& item = _items[i];
+        f.Add(item.kind);
+        switch (item.kind) {
+            case DrawItem::Kind::Sprite: {
+                const auto& sprite = *static_cast<const SpriteRenderer*>(item.component);
+                AddSprite(f, sprite.sprite);
+                f.Add(sprite.color);
+                f.Add(sprite.flipX);
+                if (_camera)
+                    for (Vec2 corner : sprite.WorldCorners()) f.Add(_camera->WorldToScreen(corner, screenSize));
+                break;
+            }
+            case DrawItem::Kind::Image: {
+                const auto& image = *static_cast<const Image*>(item.component);
+                AddSprite(f, image.sprite);
+                f.Add(image.color);
+                f.Add(image.preserveAspect);
+                f.Add(image.uvRect.value_or(Rect{-1, -1, -1, -1}));
+                f.Add(item.screenRect);
+                f.Add(item.alpha);
+                break;
+            }
+            case DrawItem::Kind::Text: {
+                const auto& text = *static_cast<const Text*>(item.component);
+                f.Add(text.text);
+                f.Add(text.fontSize);
+                f.Add(text.color);
+                f.Add(text.align);
+                f.Add(text.bold);
+                f.Add(text.outline);
+                f.Add(text.outlineColor);
+                f.Add(item.screenRect);
+                f.Add(item.alpha);
+                f.Add(item.canvas ? item.canvas->scaleFactor : 1.0f);
+                break;
+            }
+            case DrawItem::Kind::Custom: {
+                auto& geometries = _custom[i];
+                geometries.clear();
+                DrawContext context{screenSize, _camera, item.screenRect, item.alpha};
+                static_cast<CustomDrawable*>(item.component)->Collect(geometries, context);
+                for (const auto& g : geometries) {
+                    f.Add(g.texture);
+                    f.Add(g.vertices.size());
+                    f.Bytes(g.vertices.data(), g.vertices.size() * sizeof(Vertex));
+                    f.Bytes(g.indices.data(), g.indices.size() * sizeof(int));
+                }
+                break;
+            }
+        }
+    }
+    return f.Value();
+}
+
+bool Renderer::CoversScreen(const DrawItem& item) {
+    if (item.kind != DrawItem::Kind::Image || item.alpha < 1) return false;
+    const auto& image = *static_cast<const Image*>(item.component);
+    if (image.color.a < 1 || image.preserveAspect) return false;
+    if (image.sprite && !IsOpaque(NativeOf(image.sprite->texture))) return false;
+    const Rect& r = item.screenRect;
+    return r.x <= 0 && r.y <= 0 && r.x + r.w >= static_cast<float>(_screen.w) && r.y + r.h >= static_cast<float>(_screen.h);
+}
+
 void Renderer::Draw(Node& root, Vec2 screenSize) {
+    _shown = Prepare(root, screenSize);
+    Paint(screenSize);
+}
+
+bool Renderer::DrawIfChanged(Node& root, Vec2 screenSize) {
+    auto fingerprint = Prepare(root, screenSize);
+    if (_shown == fingerprint) return false;
+    _shown = fingerprint;
+    Paint(screenSize);
+    return true;
+}
+
+void Renderer::Paint(Vec2 screenSize) {
     ++_frame;
     _screen = {0, 0, static_cast<int>(std::lround(screenSize.x)), static_cast<int>(std::lround(screenSize.y))};
     _steadyBefore.swap(_steady);
     _steady.clear();
     _stats = {};
-    Camera* camera = FindCamera(root);
-    Color background = camera ? camera->background : Color{0.95f, 0.95f, 0.9f, 1};
-    SDL_Color bg = ToSdl(background);
-    SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(_renderer);
+    // Under an opaque picture or colour that fills the screen, a clear is a whole screen of wasted writes.
+    if (_items.empty() || !CoversScreen(_items.front())) {
+        Color background = _camera ? _camera->background : Color{0.95f, 0.95f, 0.9f, 1};
+        SDL_Color bg = ToSdl(background);
+        SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
+        SDL_RenderClear(_renderer);
+    }
 
-    auto items = BuildDrawList(root, screenSize);
-    _stats.drawItems = static_cast<int>(items.size());
-    for (auto& item : items) {
+    _stats.drawItems = static_cast<int>(_items.size());
+    for (size_t i = 0; i < _items.size(); ++i) {
+        const auto& item = _items[i];
         switch (item.kind) {
             case DrawItem::Kind::Sprite:
-                if (camera) DrawSprite(*static_cast<SpriteRenderer*>(item.component), *camera, screenSize);
+                if (_camera) DrawSprite(*static_cast<SpriteRenderer*>(item.component), *_camera, screenSize);
                 break;
             case DrawItem::Kind::Image: DrawImage(*static_cast<Image*>(item.component), item.screenRect, item.alpha); break;
             case DrawItem::Kind::Text:
                 DrawText(*static_cast<Text*>(item.component), item.screenRect, item.alpha,
                          item.canvas ? item.canvas->scaleFactor : 1);
                 break;
-            case DrawItem::Kind::Custom: {
-                _custom.clear();
-                DrawContext context{screenSize, camera, item.screenRect, item.alpha};
-                static_cast<CustomDrawable*>(item.component)->Collect(_custom, context);
-                for (auto& g : _custom) DrawGeometry(g);
+            case DrawItem::Kind::Custom:
+                for (auto& g : _custom[i]) DrawGeometry(g);
                 break;
-            }
         }
     }
+    // The items point into the scene, which may change before the next frame.
+    _items.clear();
+    _camera = nullptr;
     SweepCaches();
 }
 

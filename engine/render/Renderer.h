@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,11 @@ public:
     std::shared_ptr<Texture> CreateTexture(ImageData&& image);
 
     void Draw(Node& root, Vec2 screenSize);
+    // Draws the frame unless it is exactly the one on screen already (same pictures, places,
+    // colours, texts and triangles); true when it drew. A still screen costs no drawing this way.
+    bool DrawIfChanged(Node& root, Vec2 screenSize);
+    // The next DrawIfChanged draws whatever it finds (the window was exposed, resized, or read).
+    void Invalidate() { _shown.reset(); }
     const RenderStats& Stats() const { return _stats; }
 
     // The current frame's pixels to a PNG file.
@@ -90,6 +96,10 @@ private:
     // A turned quad as a 1:1 copy of itself drawn once into a texture; false when it draws the slow way.
     bool DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv, SDL_Color color);
     void DrawGeometry(const Geometry& geometry);
+    // The frame's items with the custom items' triangles collected, and its fingerprint.
+    std::uint64_t Prepare(Node& root, Vec2 screenSize);
+    void Paint(Vec2 screenSize);
+    bool CoversScreen(const DrawItem& item);
     void SweepCaches();
     // Frees copies not drawn this frame or the last until `pixels` more fit the budget.
     void EvictUnseen(std::int64_t pixels);
@@ -100,7 +110,7 @@ private:
     // steadyFrames frames running and the budget allows; nullptr until then.
     SDL_Texture* Baked(const std::string& key, int w, int h, bool opaque, int steadyFrames,
                        const std::function<void()>& paint);
-    static std::string CacheKeyOf(const Texture& texture);
+    std::string_view CacheKeyOf(const Texture& texture);
 
     SDL_Renderer* _renderer;
     std::string _fontFolder;
@@ -119,8 +129,13 @@ private:
     std::vector<std::uint8_t> _converted;
     std::uint64_t _frame = 0;
     RenderStats _stats;
-    std::vector<Geometry> _custom;
+    // Prepared for the frame: the draw list, the camera and each custom item's triangles.
+    std::vector<DrawItem> _items;
+    Camera* _camera = nullptr;
+    std::vector<std::vector<Geometry>> _custom;
+    std::optional<std::uint64_t> _shown;  // fingerprint of what the screen shows
     bool _ttfReady = false;
+    std::string _textureKey, _copyKey, _textKey;  // reused for every draw's lookups
 };
 
 }  // namespace td

@@ -3,16 +3,50 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+
+#include <fmt/format.h>
 
 #include "engine/core/Math.h"
+#include "engine/scene/ArtCache.h"
 
 namespace td {
+
+namespace {
+// The cache key: the name and size, and the shade itself at a grid of points, so two pictures
+// that share a name but not their colours (a parameter left out of the name) never swap.
+std::string ArtKey(int width, int height, const std::string& name, const std::function<Color(float, float)>& shade,
+                   int samples) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (int gy = 0; gy < 8; ++gy)
+        for (int gx = 0; gx < 8; ++gx) {
+            Color c = shade((static_cast<float>(gx) + 0.37f) * static_cast<float>(width) / 8,
+                            (static_cast<float>(gy) + 0.61f) * static_cast<float>(height) / 8);
+            for (float v : {c.r, c.g, c.b, c.a}) {
+                std::uint32_t bits;
+                std::memcpy(&bits, &v, 4);
+                hash = (hash ^ bits) * 0x100000001b3ULL;
+            }
+        }
+    return fmt::format("{}|{}x{}|{}|{:016x}", name, width, height, samples, hash);
+}
+}  // namespace
 
 std::shared_ptr<Sprite> DrawProceduralSprite(int width, int height, std::string name,
                                              const std::function<Color(float, float)>& shade, int samples,
                                              float pixelsPerUnit) {
     auto texture = std::make_shared<PixelTexture>(width, height);
     auto& pixels = texture->Pixels();
+    ArtCache* cache = CurrentArtCache();
+    std::string key;
+    if (cache) {
+        key = ArtKey(width, height, name, shade, samples);
+        if (auto kept = cache->Find(key); kept && kept->width == width && kept->height == height) {
+            pixels = std::move(kept->rgba);
+            texture->MarkDirty();
+            return Sprite::FromTexture(texture, std::move(name), pixelsPerUnit);
+        }
+    }
     const float n = static_cast<float>(samples * samples);
     auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     for (int y = 0; y < height; ++y)
@@ -41,6 +75,7 @@ std::shared_ptr<Sprite> DrawProceduralSprite(int width, int height, std::string 
             pixels[i + 2] = byte(b * inv);
             pixels[i + 3] = byte(a / n);
         }
+    if (cache) cache->Keep(key, {width, height, pixels});
     texture->MarkDirty();
     return Sprite::FromTexture(texture, std::move(name), pixelsPerUnit);
 }

@@ -113,16 +113,23 @@ void LayoutNode(Node& node, const Rect& parentRect) {
 
 }  // namespace
 
-void LayoutCanvases(Node& root, Vec2 screenSize) {
-    root.Visit([&](Node& n) {
-        auto* canvas = n.GetComponent<Canvas>();
-        if (!canvas || !n.ActiveInHierarchy()) return;
+namespace {
+// Inactive subtrees (the screens not shown) are skipped whole: nothing in them is laid out or drawn.
+void LayoutActiveCanvases(Node& n, Vec2 screenSize) {
+    if (!n.ActiveSelf()) return;
+    if (auto* canvas = n.GetComponent<Canvas>()) {
         canvas->Fit(screenSize);
         Rect full{0, 0, canvas->size.x, canvas->size.y};
         if (auto* rt = n.GetComponent<RectTransform>()) rt->rect = full;
         for (auto& child : n.Children())
             if (child->ActiveSelf()) LayoutNode(*child, full);
-    });
+    }
+    for (auto& child : n.Children()) LayoutActiveCanvases(*child, screenSize);
+}
+}  // namespace
+
+void LayoutCanvases(Node& root, Vec2 screenSize) {
+    if (root.ActiveInHierarchy()) LayoutActiveCanvases(root, screenSize);
 }
 
 RectTransform& UiRect(Node& node) {

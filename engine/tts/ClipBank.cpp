@@ -23,10 +23,12 @@ bool IsLanguageCode(std::string_view code) {
     return true;
 }
 
+std::size_t ClipBytes(const AudioClip& clip) { return clip.Samples().size() * sizeof(std::int16_t); }
+
 }  // namespace
 
-ClipBank::ClipBank(std::filesystem::path root, Loader loader)
-    : _root(std::move(root)), _loader(loader ? std::move(loader) : Loader(LoadClipFromFile)) {}
+ClipBank::ClipBank(std::filesystem::path root, Loader loader, std::size_t budgetBytes)
+    : _root(std::move(root)), _loader(loader ? std::move(loader) : Loader(LoadClipFromFile)), _budgetBytes(budgetBytes) {}
 
 std::string ClipBank::FileNameFor(std::string_view text) {
     // FNV-1a over the bytes, then a finaliser so short texts ("1", "2") differ in every digit; 48 bits
@@ -65,11 +67,35 @@ std::shared_ptr<const AudioClip> ClipBank::Clip(std::string_view language, std::
     auto found = entry.files.find(text);
     if (found == entry.files.end()) return nullptr;
     const std::string& file = found->second;
-    if (auto done = entry.decoded.find(file); done != entry.decoded.end()) return done->second;
+    if (auto done = entry.decoded.find(file); done != entry.decoded.end()) {
+        done->second.lastAsked = ++_asks;
+        return done->second.clip;
+    }
     std::shared_ptr<const AudioClip> clip = _loader((_root / std::string(language) / file).string());
     if (!clip) Log::Warning("Speech clip '{}' for '{}' does not decode; it is spoken live", file, text);
-    entry.decoded.emplace(file, clip);  // a failure is kept too, so it is not retried every time
+    entry.decoded.emplace(file, Language::Kept{clip, ++_asks});  // a failure is kept too, so it is not retried every time
+    if (clip) {
+        _decodedBytes += ClipBytes(*clip);
+        KeepWithinBudget();
+    }
     return clip;
+}
+
+void ClipBank::KeepWithinBudget() {
+    while (_decodedBytes > _budgetBytes) {
+        // The clip asked for longest ago that only the bank holds (one playing stays).
+        std::map<std::string, Language::Kept, std::less<>>* in = nullptr;
+        std::map<std::string, Language::Kept, std::less<>>::iterator oldest;
+        for (auto& [code, language] : _languages)
+            for (auto it = language.decoded.begin(); it != language.decoded.end(); ++it)
+                if (it->second.clip && it->second.clip.use_count() == 1 && (!in || it->second.lastAsked < oldest->second.lastAsked)) {
+                    in = &language.decoded;
+                    oldest = it;
+                }
+        if (!in) return;
+        _decodedBytes -= ClipBytes(*oldest->second.clip);
+        in->erase(oldest);
+    }
 }
 
 ClipBank::Language& ClipBank::LanguageFor(std::string_view code) {

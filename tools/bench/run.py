@@ -12,6 +12,7 @@ import argparse
 import json
 import os
 import platform
+import shutil
 import statistics
 import subprocess
 import sys
@@ -26,6 +27,14 @@ FRAME_GOAL_US = 8000.0  # half the 60 Hz budget, rasterising included
 UPDATE_GOAL_US = 500.0
 STARTUP_GOAL_MS = 250.0
 RSS_GOAL_KB = 120 * 1024
+IDLE_GOAL_PCT = 2.0  # of one core, on a still menu
+# Per game on the software renderer, in the frame thread's CPU time: (statistic, over what, goal us).
+GAME_FRAME_GOALS = {"popit": ("p50", "played", 1500.0), "maze": ("p99", "busiest", 8000.0)}
+OTHER_GAME_GOAL = ("p95", "busiest", 4000.0)
+RSS_FLAT_GOAL_MB = 5.0
+XVFB_DISPLAY = ":93"
+XVFB_SETTLE_S = 4.0  # after the first frame, before idle CPU is measured
+XVFB_IDLE_S = 10.0
 WINDOW_SECONDS = 2.0  # "the busiest moment": the 2 s of game time with the costliest frames
 WARMUP_SECONDS = 3.0  # the start (menu built, first tap into the game) is the cold start's figure, not a game's
 EXIT_SECONDS = 3.0  # and the way back to the menu at the end is the menu's
@@ -197,6 +206,7 @@ def run_game_once(binary, name, plan, moment, work, build, index):
             continue
         a, b, inside = busiest_window(times[start:end], rows[key][start:end], WINDOW_SECONDS)
         result.setdefault("busiest", {})[key] = {"from_s": round(a, 2), "to_s": round(b, 2), **stats(inside)}
+        result.setdefault("played", {})[key] = stats(rows[key][start:end])
     return result, frames
 
 
@@ -254,6 +264,121 @@ def run_rss(binary, plan, seconds, work, tag, build, frames_out=None):
         out["growth_kb"] = late - middle
     out["samples"] = samples[:: max(1, len(samples) // 200)]
     return out
+
+
+def proc_cpu_seconds(pid):
+    """User and system CPU of a process (all its threads), in seconds."""
+    try:
+        fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+class Xvfb:
+    """A virtual X display with a one-colour root, so the first-frame helper sees a window's own pixels."""
+
+    def __init__(self, work):
+        self.proc = subprocess.Popen(["Xvfb", XVFB_DISPLAY, "-screen", "0", SIZE + "x24", "-br", "-nolisten", "tcp"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while not Path(f"/tmp/.X11-unix/X{XVFB_DISPLAY[1:]}").exists() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.env = dict(os.environ, DISPLAY=XVFB_DISPLAY, HOME=str(work / "home"), XDG_RUNTIME_DIR=str(work / "run"),
+                        SDL_AUDIODRIVER="dummy")
+        self.env.pop("SDL_VIDEODRIVER", None)
+        for d in ("home", "run"):
+            (work / d).mkdir(exist_ok=True, mode=0o700)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(timeout=10)
+
+
+def build_firstframe(work):
+    exe = work / "firstframe"
+    proc = subprocess.run(["cc", "-O2", "-o", str(exe), str(HERE / "firstframe.c"), "-lX11"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return exe if proc.returncode == 0 else None
+
+
+def run_windowed(helper, display, cmd):
+    """One start on the virtual display: window mapped and first picture (ms from exec), then the process's
+    CPU over a still stretch, as % of one core."""
+    proc = subprocess.run([str(helper), "60", *cmd], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                          env=display.env, timeout=120)
+    try:
+        seen = json.loads(proc.stdout.strip().splitlines()[-1])
+    except (IndexError, ValueError):
+        return {"failed": f"no first frame (status {proc.returncode})"}
+    pid = seen.pop("pid")
+    try:
+        time.sleep(XVFB_SETTLE_S)
+        a, t0 = proc_cpu_seconds(pid), time.monotonic()
+        time.sleep(XVFB_IDLE_S)
+        b, t1 = proc_cpu_seconds(pid), time.monotonic()
+        if a is not None and b is not None:
+            seen["idle_cpu_pct"] = 100 * (b - a) / (t1 - t0)
+    finally:
+        try:
+            os.kill(pid, 15)
+            deadline = time.monotonic() + 5
+            while proc_cpu_seconds(pid) is not None and time.monotonic() < deadline:
+                time.sleep(0.05)
+            os.kill(pid, 9)
+        except OSError:
+            pass
+    if seen.get("first_frame_ms", -1) < 0:
+        seen["failed"] = "no first frame within 60 s"
+    return seen
+
+
+def run_xvfb(binary, work, runs, peers):
+    """Tumbledew (and with peers, GCompris) started in turn on one virtual display, interleaved."""
+    helper = build_firstframe(work)
+    if helper is None or not shutil.which("Xvfb"):
+        return None, "needs Xvfb, a C compiler and libx11-dev (scripts/deps installs them)"
+    programs = {"tumbledew": [str(binary), "--size", SIZE, "--data-dir", str(work / "xvfb-data")]}
+    if peers:
+        gcompris = shutil.which("gcompris-qt") or "/usr/games/gcompris-qt"
+        if not Path(gcompris).exists():
+            return None, "--peers needs gcompris-qt (scripts/bench --peers installs it)"
+        programs["gcompris"] = [gcompris, "-w", "-m", "--software-renderer"]
+    display = Xvfb(work)
+    runs_of = {name: [] for name in programs}
+    try:
+        for i in range(runs):
+            for name, cmd in programs.items():
+                log(f"xvfb {name} run {i + 1}/{runs}")
+                runs_of[name].append(run_windowed(helper, display, cmd))
+    finally:
+        display.close()
+    summary = {}
+    for name, results in runs_of.items():
+        good = [r for r in results if "failed" not in r]
+        summary[name] = {"runs": results}
+        for key in ("mapped_ms", "first_frame_ms", "cpu_ms_to_first_frame", "idle_cpu_pct"):
+            values = [r[key] for r in good if key in r]
+            if values:
+                summary[name][key] = statistics.median(values)
+    summary["command"] = ("tools/bench/firstframe 60 PROGRAM... on Xvfb " + XVFB_DISPLAY + " -screen 0 " + SIZE +
+                          "x24 -br; tumbledew: " + shell_line(programs["tumbledew"]).replace(str(work), "WORK") +
+                          ("; gcompris: " + shell_line(programs["gcompris"]) if peers else ""))
+    return summary, None
+
+
+def run_web(runs):
+    """The browser build's load and idle figures (tools/bench/web_bench.mjs), if it is built."""
+    if not (REPO / "build-web" / "dist" / "index.html").exists():
+        return None, "no browser build (scripts/web-build)"
+    if not (REPO / "tests" / "web" / "node_modules" / "playwright-core").exists():
+        return None, "no playwright-core (cd tests/web && npm ci)"
+    proc = subprocess.run(["node", str(HERE / "web_bench.mjs"), "--runs", str(runs)], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, timeout=1800)
+    try:
+        return json.loads(proc.stdout.strip().splitlines()[-1]), None
+    except (IndexError, ValueError):
+        return None, " / ".join(proc.stderr.strip().splitlines()[-3:]) or f"exit status {proc.returncode}"
 
 
 def plan_is_known(binary, plan, work):
@@ -331,13 +456,16 @@ def main():
     ap.add_argument("--startup-runs", type=int, default=9)
     ap.add_argument("--repeat", type=int, default=1,
                     help="runs of each game; the one least slowed by other programs counts (by its median frame)")
-    ap.add_argument("--only", help="comma-separated sections: benchmarks,startup,games,rss")
+    ap.add_argument("--only", help="comma-separated sections: benchmarks,startup,xvfb,web,games,rss")
+    ap.add_argument("--web-runs", type=int, default=3, help="page loads of each browser profile")
+    ap.add_argument("--peers", action="store_true", help="the xvfb section runs GCompris too, interleaved")
+    ap.add_argument("--peer-runs", type=int, default=8, help="starts of each program in the xvfb section")
     args = ap.parse_args()
     build = args.build.resolve()
     binary = build / "app" / "tumbledew"
     if not binary.exists():
         sys.exit(f"bench: no game binary at {binary}")
-    only = set(args.only.split(",")) if args.only else {"benchmarks", "startup", "games", "rss"}
+    only = set(args.only.split(",")) if args.only else {"benchmarks", "startup", "xvfb", "web", "games", "rss"}
     out = args.out.resolve()
     out.parent.mkdir(parents=True, exist_ok=True)
     frames_dir = out.with_name(out.stem + "-frames")
@@ -350,7 +478,8 @@ def main():
         "busiest": f"per game, the {WINDOW_SECONDS:g} s of game time with the highest mean of the figure, leaving out "
                    f"the first {WARMUP_SECONDS:g} s (start, menu) and the last {EXIT_SECONDS:g} s (back to the menu); "
                    "its p95 is judged against the goal",
-        "frame_cpu_us": "wall time of a whole frame (update and drawing), as the report's field",
+        "frame_cpu_us": "wall time of a whole frame (update and drawing), as the --frame-times column; the "
+                        "report's field of that name is the frame thread's CPU time, frame_wall_us its wall time",
         "frame_thread_us": "the frame thread's CPU time over the same span: less swayed by a busy machine",
         "repeat": args.repeat}, "figures": [], "games": {}, "rss": {}, "google_benchmark": {}, "skipped": {}}
     figures = result["figures"]
@@ -364,6 +493,54 @@ def main():
             figures.append(figure("startup_ms (median of %d)" % len(values),
                                   statistics.median(values) if values else None, "ms", STARTUP_GOAL_MS,
                                   note="process start to the first frame of the interactive menu", command=cmd))
+
+        if "xvfb" in only:
+            xvfb, why = run_xvfb(binary, work, args.peer_runs if args.peers else max(3, args.peer_runs // 2),
+                                 args.peers)
+            if xvfb is None:
+                result["skipped"]["xvfb"] = why
+            else:
+                result["xvfb"] = xvfb
+                ours = xvfb["tumbledew"]
+                note = (f"native window on Xvfb {SIZE}, median of {len(ours['runs'])} starts; first picture: the "
+                        "window's pixels (sampled on an 8 px grid every 2 ms) stop being one colour")
+                figures.append(figure("xvfb: first non-blank frame from exec", ours.get("first_frame_ms"), "ms",
+                                      STARTUP_GOAL_MS, note=note, command=xvfb["command"]))
+                figures.append(figure("xvfb: process CPU up to the first non-blank frame", ours.get("cpu_ms_to_first_frame"),
+                                      "ms", STARTUP_GOAL_MS, note="all threads' CPU time from exec to the first "
+                                      "picture: the start-up's cost without the time other programs took",
+                                      command=xvfb["command"]))
+                figures.append(figure("xvfb: idle CPU on the still menu", ours.get("idle_cpu_pct"), "% of a core",
+                                      IDLE_GOAL_PCT, note=f"process CPU over {XVFB_IDLE_S:g} s, from "
+                                      f"{XVFB_SETTLE_S:g} s after the first frame", command=xvfb["command"]))
+                peer = xvfb.get("gcompris")
+                if peer:
+                    figures.append(figure("xvfb: GCompris first non-blank frame from exec", peer.get("first_frame_ms"),
+                                          "ms", note="interleaved with ours, same display", command=xvfb["command"]))
+                    figures.append(figure("xvfb: GCompris idle CPU on its still menu", peer.get("idle_cpu_pct"),
+                                          "% of a core", command=xvfb["command"]))
+                    for key, label, goal in (("idle_cpu_pct", "idle CPU, ours / GCompris's", 1.0),
+                                             ("first_frame_ms", "first frame, ours / GCompris's", None)):
+                        if ours.get(key) is not None and peer.get(key):
+                            figures.append(figure(f"xvfb: {label}", ours[key] / peer[key], "ratio", goal,
+                                                  note="medians of interleaved starts in one run",
+                                                  command=xvfb["command"]))
+        if "web" in only:
+            web, why = run_web(args.web_runs)
+            if web is None:
+                result["skipped"]["web"] = why
+            else:
+                result["web"] = web
+                command = f"node tools/bench/web_bench.mjs --runs {args.web_runs}"
+                for key, label, goal in (("phone", "phone, 127.0.0.1", 1000.0), ("tablet", "tablet, 127.0.0.1", 1000.0),
+                                         ("phone_4g_cpu4x", "phone, emulated 4G, 4x slower CPU", 4000.0),
+                                         ("tablet_4g_cpu4x", "tablet, emulated 4G, 4x slower CPU", 4000.0)):
+                    figures.append(figure(f"browser: page load to the interactive menu, {label}",
+                                          web["load_ms"][key]["median"], "ms", goal, note="headless Chromium, "
+                                          f"median of {args.web_runs}; 4G is 9 Mbit/s down, 60 ms", command=command))
+                figures.append(figure("browser: page main-thread CPU on the still menu", web["idle"]["cpu_pct"],
+                                      "% of a core", IDLE_GOAL_PCT, note="ThreadTime (CPU) of the page's performance "
+                                      f"metrics over {web['idle']['seconds']} s", command=command))
 
         if "games" in only:
             for name, plan, moment in GAMES:
@@ -386,6 +563,12 @@ def main():
                                       UPDATE_GOAL_US, note=f"game time {window['from_s']}-{window['to_s']} s; "
                                       f"whole run p95 {game['update_us']['p95']:.0f} us", command=game["command"]))
                 if "frame_thread_us" in busiest:
+                    stat, over, goal = GAME_FRAME_GOALS.get(name, OTHER_GAME_GOAL)
+                    sample = (busiest if over == "busiest" else game["played"])["frame_thread_us"]
+                    figures.append(figure(f"{name}: frame thread CPU {stat}, {over}", sample[stat], "us", goal,
+                                          note="the game's own goal on the software renderer at " + SIZE +
+                                          ("; busiest 2 s" if over == "busiest" else "; the whole game, start and "
+                                           "exit left out"), command=game["command"]))
                     window = busiest["frame_thread_us"]
                     figures.append(figure(f"{name}: frame thread CPU p95, busiest {WINDOW_SECONDS:g} s", window["p95"],
                                           "us", FRAME_GOAL_US, note="the frame thread's own CPU time: what a busy "
@@ -460,6 +643,8 @@ def main():
                 figures.append(figure("RSS growth over the second half (worst run)", growth / 1024, "MB",
                                       round(limit / 1024, 1), note=f"{tag}: the last 10 % of the run against its middle; "
                                       "flat means within max(4 MB, 5 %)"))
+                figures.append(figure("RSS growth over the second half, flat goal", growth / 1024, "MB", RSS_FLAT_GOAL_MB,
+                                      note=f"{tag}; meant for --long (30 minutes of 'all')"))
 
     result["machine"]["load_average_at_end"] = list(os.getloadavg())
     out.write_text(json.dumps(result, indent=2) + "\n")

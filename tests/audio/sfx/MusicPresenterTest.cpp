@@ -152,6 +152,36 @@ TEST_F(MusicPresenterTest, SwitchingThemesCrossfadesInSmallSteps) {
     EXPECT_LT(*std::min_element(gameVolumes.begin() + 60, gameVolumes.end()), 0.5f);  // the second start dipped
 }
 
+TEST_F(MusicPresenterTest, AThemeStillDecodingStartsOnceItIsThereUnlessStoppedMeanwhile) {
+    struct Case {
+        const char* name;
+        bool stoppedBeforeReady;
+        bool missing;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"played, then ready", false, false, true},
+        {"played and stopped, then ready", true, false, false},
+        {"played, then found missing", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::shared_ptr<const AudioClip>> ready;
+        AudioSource source{rig.mixer, AudioMixerGroup::Music};
+        FadingMusic music(source, [&] { return ready; }, rig.clock);
+        music.Play();
+        EXPECT_TRUE(music.IsOn());
+        rig.clock.Advance(Settle);
+        EXPECT_FALSE(source.IsPlaying());
+        if (c.stoppedBeforeReady) music.Stop();
+        ready = c.missing ? nullptr : std::shared_ptr<const AudioClip>(testing::MakeFakeClip("menu", {MenuLevel(), 30.0}));
+        rig.clock.Advance(Settle);
+        EXPECT_EQ(source.IsPlaying(), c.heard);
+        EXPECT_EQ(music.IsOn(), c.heard);
+        EXPECT_NEAR(rig.Heard(), c.heard ? MenuLevel() : 0.0f, Tolerance);
+    }
+}
+
 TEST_F(MusicPresenterTest, ThemesWithoutClipsStaySilent) {
     rig.clips.clear();
     LogCapture log;

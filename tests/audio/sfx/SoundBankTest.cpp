@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/sfx/SoundBank.h"
@@ -40,6 +44,41 @@ TEST(SoundBankTest, AnUnknownNameWarnsOnceAndStaysSilent) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
     EXPECT_TRUE(log.ContainsSubstring("no_such_sound"));
+}
+
+TEST(SoundBankTest, DecodedInTheBackgroundGetWaitsForTheClipInHandAndDecodesAQueuedOneItself) {
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::thread::id>> loadedBy;
+    std::promise<void> started, release;
+    auto releasing = release.get_future().share();
+    SoundBank bank([&](std::string_view name) -> std::shared_ptr<const AudioClip> {
+        if (name == "music") {
+            started.set_value();
+            releasing.wait();  // the worker holds the music until the test lets it go
+        }
+        std::lock_guard lock(mutex);
+        loadedBy[std::string(name)].push_back(std::this_thread::get_id());
+        return MakeFakeClip(std::string(name), FakeClip{0.5f});
+    });
+    bank.DecodeInBackground({"music", "win", "pop"});
+    started.get_future().wait();
+
+    EXPECT_FALSE(bank.TryGet("music")) << "in the worker's hand";
+    EXPECT_FALSE(bank.TryGet("win")) << "queued for the worker";
+    auto pop = bank.Get("pop");  // queued: taken from the queue, not waited for
+    ASSERT_NE(pop, nullptr);
+    release.set_value();
+    auto music = bank.Get("music");
+    auto win = bank.Get("win");
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(bank.Get("music"), music);
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(loadedBy["pop"], std::vector<std::thread::id>{std::this_thread::get_id()});
+    ASSERT_EQ(loadedBy["music"].size(), 1u);
+    EXPECT_NE(loadedBy["music"][0], std::this_thread::get_id());
+    EXPECT_EQ(loadedBy["win"].size(), 1u) << "decoded once, by whichever came first";
 }
 
 TEST(SoundIndexTest, ReadsEntriesAndLeavesOutBrokenOnes) {

@@ -39,6 +39,29 @@ TEST(SchedulerTest, EndingTheSubscriptionCancelsTheTimer) {
     EXPECT_FALSE(clock.HasPendingTimers());
 }
 
+TEST(SchedulerTest, TheNextTimerLooksPastCancelledOnesAndPostedWorkIsSeenUntilItRuns) {
+    FrameScheduler clock;
+    EXPECT_FALSE(clock.NextTimerIn());
+    auto soon = clock.Schedule(0.5, [] {});
+    auto later = clock.SchedulePeriodic(2.0, [] {});
+    clock.Tick(0.1);
+    ASSERT_TRUE(clock.NextTimerIn());
+    EXPECT_DOUBLE_EQ(*clock.NextTimerIn(), 0.4);
+    soon.Dispose();  // a cancelled timer must not wake a still screen
+    EXPECT_DOUBLE_EQ(*clock.NextTimerIn(), 1.9);
+    clock.Tick(2.0);
+    EXPECT_DOUBLE_EQ(*clock.NextTimerIn(), 1.9);  // a periodic timer is always next again
+
+    EXPECT_FALSE(clock.HasPostedWork());
+    auto posted = clock.Post([] {});
+    EXPECT_TRUE(clock.HasPostedWork());
+    posted.Dispose();
+    EXPECT_FALSE(clock.HasPostedWork());
+    auto kept = clock.Post([] {});
+    clock.Tick(0);
+    EXPECT_FALSE(clock.HasPostedWork());
+}
+
 TEST(SchedulerTest, EqualDueTimesFireInOrderOfScheduling) {
     FrameScheduler clock;
     std::string order;

@@ -111,5 +111,27 @@ TEST(FrameTimesTest, TheReportKeepsItsFieldsAndGainsP99) {
     EXPECT_EQ(j["frame_cpu_us"]["max"], 90.0f);
 }
 
+TEST(FrameTimesTest, FrameCpuIsTheThreadsTimeWallTimeStandsBesideItAndIdleSpansMakeAShare) {
+    RunReport report;
+    report.AddFrame(10, 5000, 1.0 / 60, 900);  // a frame slowed by other programs: 5 ms wall, 0.9 ms CPU
+    report.AddFrame(10, 3000, 2.0 / 60);       // thread time unknown: the wall time stands in
+    report.AddFrame(10, 4000, 3.0 / 60, 800);
+    report.CountDrawn();
+    auto j = report.ToJson();
+    EXPECT_EQ(j["frame_cpu_us"]["p50"], 900.0f);
+    EXPECT_EQ(j["frame_cpu_us"]["max"], 3000.0f);
+    EXPECT_EQ(j["frame_wall_us"]["p50"], 4000.0f);
+    EXPECT_EQ(j["frame_wall_us"]["max"], 5000.0f);
+    EXPECT_EQ(j["frames_drawn"], 1);
+    EXPECT_TRUE(j["idle_cpu_pct"].is_null()) << "no idle span yet";
+
+    report.AddIdleSpan(1500, 100000);
+    report.AddIdleSpan(500, 100000);
+    report.AddIdleSpan(-1, 100000);  // CPU time unknown: the span is left out, not counted as free
+    j = report.ToJson();
+    EXPECT_DOUBLE_EQ(j["idle_cpu_pct"].get<double>(), 1.0);
+    EXPECT_DOUBLE_EQ(j["idle_seconds"].get<double>(), 0.2);
+}
+
 }  // namespace
 }  // namespace td

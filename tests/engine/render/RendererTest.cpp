@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/Graphics.h"
@@ -63,6 +64,21 @@ protected:
         return sprite;
     }
 
+    // A canvas (made once) with a plain panel on it.
+    Image& AddPanel(Vec2 anchorMin, Vec2 anchorMax, Vec2 size) {
+        if (!_canvas) {
+            _canvas = &_root.CreateChild("Canvas");
+            _canvas->AddComponent<Canvas>();
+            _canvas->AddComponent<RectTransform>();
+        }
+        auto& panel = _canvas->CreateChild("Panel");
+        auto& rt = panel.AddComponent<RectTransform>();
+        rt.anchorMin = anchorMin;
+        rt.anchorMax = anchorMax;
+        rt.sizeDelta = size;
+        return panel.AddComponent<Image>();
+    }
+
     std::vector<std::uint8_t> Frame() {
         _renderer->Draw(_root, {kSize, kSize});
         std::vector<std::uint8_t> pixels(kSize * kSize * 4);
@@ -78,6 +94,7 @@ protected:
     }
 
     Node _root{"Scene"};
+    Node* _canvas = nullptr;
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdl = nullptr;
     std::unique_ptr<Renderer> _renderer;
@@ -208,14 +225,7 @@ TEST_F(RendererTest, ParticleRectanglesDrawnAsCopiesMatchTheirTriangles) {
 }
 
 TEST_F(RendererTest, AnOpaqueColourFillsLikeABlendedOne) {
-    auto& canvas = _root.CreateChild("Canvas");
-    canvas.AddComponent<Canvas>();
-    canvas.AddComponent<RectTransform>();
-    auto& panel = canvas.CreateChild("Panel");
-    auto& rt = panel.AddComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0.5f, 0.5f};
-    rt.sizeDelta = {90.5f, 70.25f};
-    auto& fill = panel.AddComponent<Image>();
+    auto& fill = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, {90.5f, 70.25f});
     fill.color = {0.9f, 0.3f, 0.2f, 254 / 255.0f};
     auto blended = Frame();
     fill.color.a = 1;
@@ -230,6 +240,86 @@ TEST_F(RendererTest, AnInvisibleSpriteLeavesTheScreenAsItWas) {
     Add(Picture(true), {0.1f, 0}, 0, {1, 1}, {1, 1, 1, 0});
     EXPECT_EQ(MaxDifference(empty, Frame()), 0);
     EXPECT_EQ(_renderer->Stats().triangles, 0);
+}
+
+// One triangle whose place is its own state: what it draws changes while its node holds still.
+class Wedge final : public CustomDrawable {
+public:
+    float x = 20;
+    void Collect(std::vector<Geometry>& out, const DrawContext&) override {
+        Geometry g;
+        for (Vec2 p : {Vec2{x, 100}, Vec2{x + 30, 100}, Vec2{x + 10, 60}}) g.vertices.push_back({p, {1, 1, 0, 1}, {0, 0}});
+        out.push_back(std::move(g));
+    }
+};
+
+TEST_F(RendererTest, OnlyAnOpaquePictureFillingTheScreenStandsInForTheClear) {
+    auto& image = AddPanel({0, 0}, {1, 1}, {0, 0});
+    image.color = {1, 0, 0, 1};
+    auto red = Frame();
+    // A see-through fill next: what shows under it must be the cleared background, not the red.
+    image.color = {0, 0, 1, 0.5f};
+    auto half = Frame();
+    image.GetNode().SetActive(false);
+    auto background = Frame();
+    const size_t centre = (kSize / 2 * kSize + kSize / 2) * 4;
+    EXPECT_EQ(red[centre], 255);
+    EXPECT_NEAR(half[centre], background[centre] / 2, 2) << "the red left no trace";
+    EXPECT_NEAR(half[centre + 2], 128 + background[centre + 2] / 2, 2);
+}
+
+TEST_F(RendererTest, AStillFrameIsNotDrawnAgainAndEveryKindOfChangeIs) {
+    auto& sprite = Add(Picture(false), {0.1f, 0.1f}, 0, {1, 1}, Color::White());
+    auto pixels = std::make_shared<PixelTexture>(8, 8, 0xff0000ffu);
+    auto& painted = Add(Picture(true), {-0.4f, -0.4f}, 0, {1, 1}, Color::White());
+    painted.sprite = Sprite::FromTexture(pixels, "pixels", 100);
+    auto& wedge = _root.CreateChild("Wedge").AddComponent<Wedge>();
+    auto& canvas = _root.CreateChild("Canvas");
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<RectTransform>();
+    auto& label = canvas.CreateChild("Label");
+    label.AddComponent<RectTransform>().sizeDelta = {120, 30};
+    auto& text = label.AddComponent<Text>();
+    text.text = "hello";
+    text.fontSize = 20;
+    auto& panel = canvas.CreateChild("Panel");
+    panel.AddComponent<RectTransform>().sizeDelta = {20, 20};
+    auto& image = panel.AddComponent<Image>();
+    auto other = Sprite::FromTexture(_renderer->CreateTexture(Picture(true)), "other", 100);
+
+    ASSERT_TRUE(_renderer->DrawIfChanged(_root, {kSize, kSize}));
+    std::vector<std::uint8_t> shown(kSize * kSize * 4), after(shown.size());
+    SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, shown.data(), kSize * 4);
+    EXPECT_FALSE(_renderer->DrawIfChanged(_root, {kSize, kSize}));
+    // A skipped frame leaves the picture on screen as it was.
+    SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, after.data(), kSize * 4);
+    EXPECT_EQ(MaxDifference(shown, after), 0);
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"a sprite moved by a pixel", [&] { sprite.GetNode().SetLocalPosition(Vec2{0.11f, 0.1f}); }},
+        {"a sprite tinted", [&] { sprite.color = {1, 0.5f, 0.5f, 1}; }},
+        {"a sprite hidden", [&] { sprite.GetNode().SetActive(false); }},
+        {"a picture's pixels rewritten", [&] { pixels->MarkDirty(); }},
+        {"custom triangles moved", [&] { wedge.x += 1; }},
+        {"a text's words", [&] { text.text = "hullo"; }},
+        {"a text's colour", [&] { text.color = {1, 0, 0, 1}; }},
+        {"an image's colour", [&] { image.color = {0, 0, 1, 1}; }},
+        {"an image's picture", [&] { image.sprite = other; }},
+        {"a panel moved", [&] { panel.GetComponent<RectTransform>()->anchoredPosition = {5, 0}; }},
+        {"the background", [&] { _root.Child(0).GetComponent<Camera>()->background = {0, 0, 0, 1}; }},
+        {"a lost picture (the window was exposed)", [&] { _renderer->Invalidate(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        EXPECT_TRUE(_renderer->DrawIfChanged(_root, {kSize, kSize}));
+        EXPECT_FALSE(_renderer->DrawIfChanged(_root, {kSize, kSize}));
+    }
+    EXPECT_TRUE(_renderer->DrawIfChanged(_root, {kSize, kSize / 2}));
 }
 
 }  // namespace

@@ -95,6 +95,20 @@ TEST_F(UiFixture, CanvasScalesFromItsReferenceResolution) {
     EXPECT_EQ(canvas->size, (Vec2{1280, 800}));
 }
 
+TEST_F(UiFixture, ACanvasInAHiddenScreenIsLaidOutOnceTheScreenShows) {
+    Node& screen = root.CreateChild("Screen");
+    auto& hidden = screen.CreateChild("Canvas").AddComponent<Canvas>();
+    screen.Child(0).AddComponent<RectTransform>();
+    screen.SetActive(false);
+    LayoutCanvases(root, {2560, 1600});
+    EXPECT_FLOAT_EQ(canvas->scaleFactor, 2);
+    EXPECT_EQ(hidden.size, Vec2{}) << "a screen not shown costs no layout";
+    screen.SetActive(true);
+    LayoutCanvases(root, {2560, 1600});
+    EXPECT_EQ(hidden.size, (Vec2{1280, 800}));
+    EXPECT_EQ(screen.Child(0).RequireComponent<RectTransform>().rect, (Rect{0, 0, 1280, 800}));
+}
+
 TEST_F(UiFixture, APressGoesToTheTopmostTargetAndAClickNeedsBothEnds) {
     Node& back = AddBox(*root.Find("Canvas"), "Back", {0, 0, 400, 400});
     auto& backButton = back.AddComponent<Button>();

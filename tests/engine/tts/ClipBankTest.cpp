@@ -97,6 +97,28 @@ TEST_F(ClipBankTest, AClipThatDoesNotDecodeIsReportedOnceAndNotRetried) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
 }
 
+TEST_F(ClipBankTest, PastItsBudgetTheBankDropsTheLongestUnaskedClipNobodyHolds) {
+    // Each clip is 100 samples, 200 bytes: the budget holds two.
+    Write("en/index.json", R"({"Cow": "cow.ogg", "Pig": "pig.ogg", "Hen": "hen.ogg", "Dog": "dog.ogg"})");
+    ClipBank bank(root, CountingLoader(), 400);
+    auto playing = bank.Clip("en", "Cow");  // held, as a clip being played is
+    (void)bank.Clip("en", "Pig");
+    (void)bank.Clip("en", "Hen");  // over: Pig goes, Cow is held
+    EXPECT_EQ(bank.DecodedBytes(), 400u);
+    (void)bank.Clip("en", "Cow");
+    (void)bank.Clip("en", "Hen");
+    EXPECT_EQ(decodes, (std::map<std::string, int>{{"cow.ogg", 1}, {"pig.ogg", 1}, {"hen.ogg", 1}}));
+    (void)bank.Clip("en", "Pig");  // decoded again
+    EXPECT_EQ(decodes["pig.ogg"], 2);
+    playing.reset();
+    (void)bank.Clip("en", "Dog");  // over again: the oldest unheld goes, now that Cow is let go
+    EXPECT_LE(bank.DecodedBytes(), 400u);
+    (void)bank.Clip("en", "Pig");
+    (void)bank.Clip("en", "Dog");
+    EXPECT_EQ(decodes["pig.ogg"], 2);
+    EXPECT_EQ(decodes["dog.ogg"], 1);
+}
+
 TEST_F(ClipBankTest, ABrokenIndexIsLoggedAndLeavesTheLanguageWithoutClips) {
     const char* broken[] = {"", "{\"Cow\": \"cow.ogg\"", "[\"cow.ogg\"]", "\"cow.ogg\"", "{\"Cow\": \"cow.ogg\"}}",
                             "\xff\xfe{}"};

@@ -1,0 +1,132 @@
+// Pictures drawn by code come back from the cache file exactly, and a file that doesn't belong to
+// this build (or is torn) is never trusted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "engine/core/AtomicFile.h"
+#include "engine/scene/ArtCache.h"
+#include "engine/scene/ProceduralArt.h"
+
+namespace td {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ArtCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        _dir = fs::temp_directory_path() / fmt::format("tumbledew-art-{:08x}{:08x}", random(), random());
+        _path = (_dir / "cache" / "art.bin").string();
+    }
+    void TearDown() override {
+        UseArtCache(nullptr);
+        std::error_code ec;
+        fs::remove_all(_dir, ec);
+    }
+
+    // A soft disc of a colour, counting how often it is shaded.
+    std::shared_ptr<Sprite> Disc(const char* name, Color colour) {
+        return DrawProceduralSprite(24, 16, name, [this, colour](float x, float y) {
+            ++shaded;
+            float d = std::hypot(x - 12, y - 8);
+            return colour.WithAlpha(std::clamp(8 - d, 0.0f, 1.0f));
+        });
+    }
+    static const std::vector<std::uint8_t>& PixelsOf(const Sprite& sprite) {
+        return static_cast<const PixelTexture&>(*sprite.texture).Pixels();
+    }
+
+    fs::path _dir;
+    std::string _path;
+    int shaded = 0;
+};
+
+TEST_F(ArtCacheTest, APictureMadeInOneRunIsReadBackInTheNextWithoutShadingEveryTexel) {
+    auto first = std::make_shared<ArtCache>(_path, "build 1");
+    UseArtCache(first);
+    auto drawn = Disc("disc", {1, 0, 0, 1});
+    EXPECT_GT(shaded, 24 * 16 * 16);
+    ASSERT_TRUE(first->Save());
+
+    UseArtCache(std::make_shared<ArtCache>(_path, "build 1"));
+    shaded = 0;
+    auto read = Disc("disc", {1, 0, 0, 1});
+    EXPECT_LE(shaded, 64) << "only the probes that make the key";
+    EXPECT_EQ(PixelsOf(*read), PixelsOf(*drawn));
+    EXPECT_EQ(CurrentArtCache()->Hits(), 1u);
+
+    // The same name in another colour is another picture, not the kept one.
+    auto blue = Disc("disc", {0, 0, 1, 1});
+    EXPECT_NE(PixelsOf(*blue), PixelsOf(*drawn));
+}
+
+TEST_F(ArtCacheTest, AFileOfAnotherBuildOrATornOneIsIgnored) {
+    auto first = std::make_shared<ArtCache>(_path, "build 1");
+    UseArtCache(first);
+    Disc("disc", {1, 0, 0, 1});
+    ASSERT_TRUE(first->Save());
+    auto whole = ReadWholeFile(_path).value();
+
+    struct Case {
+        const char* name;
+        std::string version;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"another build", "build 2", whole},
+        {"torn mid-picture", "build 1", whole.substr(0, whole.size() - 100)},
+        {"a picture's size beyond any", "build 1", [&] {
+             auto bytes = whole;
+             bytes[bytes.size() - 24 * 16 * 4 - 8] = '\x7f';  // the width's low byte
+             return bytes;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileAtomically(_path, c.bytes));
+        UseArtCache(std::make_shared<ArtCache>(_path, c.version));
+        shaded = 0;
+        Disc("disc", {1, 0, 0, 1});
+        EXPECT_GT(shaded, 64) << "drawn afresh";
+    }
+}
+
+TEST_F(ArtCacheTest, ASecondSaveAddsToTheFileAndPicturesNotAskedForAreDropped) {
+    auto first = std::make_shared<ArtCache>(_path, "v");
+    UseArtCache(first);
+    Disc("old", {0, 1, 0, 1});
+    Disc("kept", {1, 1, 0, 1});
+    ASSERT_TRUE(first->Save());
+
+    // The next run asks for one of them, saves, then makes another and saves again.
+    auto second = std::make_shared<ArtCache>(_path, "v");
+    UseArtCache(second);
+    Disc("kept", {1, 1, 0, 1});
+    Disc("early", {0, 1, 1, 1});
+    ASSERT_TRUE(second->Save());
+    Disc("late", {1, 0, 1, 1});
+    ASSERT_TRUE(second->Save());
+
+    UseArtCache(std::make_shared<ArtCache>(_path, "v"));
+    struct Case {
+        const char* name;
+        Color colour;
+        bool kept;
+    };
+    const Case cases[] = {{"kept", {1, 1, 0, 1}, true}, {"early", {0, 1, 1, 1}, true}, {"late", {1, 0, 1, 1}, true},
+                          {"old", {0, 1, 0, 1}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shaded = 0;
+        Disc(c.name, c.colour);
+        EXPECT_EQ(shaded <= 64, c.kept) << shaded << " shades";
+    }
+}
+
+}  // namespace
+}  // namespace td
