@@ -2,10 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeNames.h"
 
 namespace td {
 
@@ -28,7 +28,7 @@ AppConfig AppConfig::Parse(std::string_view json, std::string_view origin) {
         }
         std::string text = value.get<std::string>();
         bool address = key.size() > 4 && key.compare(key.size() - 4, 4, "_url") == 0;
-        if (address && !text.empty() && text.rfind("https://", 0) != 0) {
+        if (address && !text.empty() && !IsSafeHttpsUrl(text)) {
             Log::Warning("Config: '{}' in {} is not an https address; ignored", key, origin);
             continue;
         }
@@ -38,11 +38,14 @@ AppConfig AppConfig::Parse(std::string_view json, std::string_view origin) {
 }
 
 AppConfig AppConfig::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string());
+    // Written by a grown-up, not by us: a link to it is fine, a FIFO or a huge file is not.
+    FileRead read = ReadRegularFile(file.string(), MaxConfigBytes, Links::Follow);
+    if (read.status == ReadStatus::Missing) return {};
+    if (!read.Ok()) {
+        Log::Warning("Config: '{}' is refused ({}); the defaults are used", file.string(), read.reason);
+        return {};
+    }
+    return Parse(read.bytes, file.string());
 }
 
 }  // namespace td

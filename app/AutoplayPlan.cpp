@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "app/GameRegistry.h"
+
 namespace td {
 
 namespace {
@@ -21,9 +23,12 @@ std::vector<std::string> Split(std::string_view text, char by) {
 }  // namespace
 
 const std::vector<std::string>& AutoplayGames() {
-    static const std::vector<std::string> games = {"shadows", "halves", "feed", "houses", "scratch",
-                                                   "maze",    "memory", "numbers", "popit", "grownups", "all",
-                                                   "settings", "rate", "parents", "crosspromo"};
+    static const std::vector<std::string> games = [] {
+        std::vector<std::string> names;
+        for (auto& rules : RegisteredPlans()) names.push_back(rules.name);
+        for (auto name : {"grownups", "all", "settings", "rate", "parents", "crosspromo"}) names.push_back(name);
+        return names;
+    }();
     return games;
 }
 
@@ -34,9 +39,9 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
     auto head = Split(parts[0], ':');
     plan.game = head[0];
     if (std::find(AutoplayGames().begin(), AutoplayGames().end(), plan.game) == AutoplayGames().end()) {
-        error = "unknown game '" + plan.game +
-                "' in the autoplay plan (shadows, halves, feed, houses, scratch, maze, memory, numbers, popit, grownups, all, "
-                "settings, rate, parents, crosspromo)";
+        std::string names;
+        for (auto& name : AutoplayGames()) names += (names.empty() ? "" : ", ") + name;
+        error = "unknown game '" + plan.game + "' in the autoplay plan (" + names + ")";
         return std::nullopt;
     }
     for (size_t i = 1; i < head.size(); ++i) {
@@ -46,39 +51,12 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
         }
         plan.args.push_back(head[i]);
     }
-    if (plan.game == "maze") {
-        // maze:THEME:SHAPE[:FROM-TO]
-        bool ok = plan.args.size() >= 2 && plan.args.size() <= 3 && (plan.args[0] == "water" || plan.args[0] == "forest") &&
-                  (plan.args[1] == "rect" || plan.args[1] == "circle");
-        if (ok && plan.args.size() == 3) {
-            auto dash = plan.args[2].find('-');
-            int from = 0, to = 0;
-            const std::string& range = plan.args[2];
-            ok = dash != std::string::npos &&
-                 std::from_chars(range.data(), range.data() + dash, from).ptr == range.data() + dash &&
-                 std::from_chars(range.data() + dash + 1, range.data() + range.size(), to).ptr ==
-                     range.data() + range.size() &&
-                 from >= 1 && from <= to;
-        }
-        if (!ok) {
-            error = "a maze plan is maze:THEME:SHAPE[:FROM-TO] with THEME water|forest and SHAPE rect|circle";
-            return std::nullopt;
-        }
-    }
-    if (plan.game == "memory") {
-        // memory:SET:SIZE, SIZE a board's card count
-        static const int sizes[] = {4, 6, 8, 10, 12, 16, 20};
-        int cards = 0;
-        bool ok = plan.args.size() == 2;
-        if (ok) {
-            const std::string& n = plan.args[1];
-            ok = std::from_chars(n.data(), n.data() + n.size(), cards).ptr == n.data() + n.size() &&
-                 std::find(std::begin(sizes), std::end(sizes), cards) != std::end(sizes);
-        }
-        if (!ok) {
-            error = "a memory plan is memory:SET:SIZE with SIZE one of 4, 6, 8, 10, 12, 16, 20";
-            return std::nullopt;
-        }
+    std::optional<GamePlanRules> rules;
+    for (auto& r : RegisteredPlans())
+        if (r.name == plan.game) rules = r;
+    if (rules && rules->check) {
+        error = rules->check(plan.args);
+        if (!error.empty()) return std::nullopt;
     }
     if ((plan.game == "all" || plan.game == "grownups") && !plan.args.empty()) {
         error = "'" + plan.game + "' takes no arguments";
@@ -103,16 +81,8 @@ std::optional<AutoplayPlan> ParseAutoplayPlan(std::string_view text, std::string
             return std::nullopt;
         }
     }
-    if (plan.game == "numbers" && !plan.args.empty()) {
-        error = "a numbers plan takes no arguments: numbers[,rounds=N][,mistakes=P]";
-        return std::nullopt;
-    }
-    if (plan.game == "popit" && (plan.args.size() != 1 || (plan.args[0] != "rect" && plan.args[0] != "hexagon"))) {
-        error = "a pop-it plan is popit:rect|hexagon[,pops=N]";
-        return std::nullopt;
-    }
-    // The toy has no rounds of its own: one round is one go at it.
-    if (plan.game == "popit") plan.rounds = 1;
+    // A toy has no rounds of its own: one round is one go at it.
+    if (rules && rules->oneRoundPerGo) plan.rounds = 1;
     for (size_t i = 1; i < parts.size(); ++i) {
         auto eq = parts[i].find('=');
         std::string key = parts[i].substr(0, eq), value = eq == std::string::npos ? "" : parts[i].substr(eq + 1);

@@ -6,27 +6,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/EngineHost.h"
-#include "games/memory/MemoryTypes.h"
-#include "navigation/menu/MenuSets.h"
+#include "app/GameRegistry.h"
+#include "engine/platform/Report.h"
 
 namespace td {
 
 std::vector<std::string> AutoplaySequence::AllPlans(double mistakes) {
     std::vector<std::string> games;
-    for (auto [name, type] : {std::pair{"shadows", GameType::Shadows}, std::pair{"halves", GameType::Halves},
-                              std::pair{"feed", GameType::Feed}, std::pair{"houses", GameType::Houses},
-                              std::pair{"scratch", GameType::ScratchPictureDrawing}})
-        for (auto& set : OfferedSets(type)) games.push_back(fmt::format("{}:{}", name, set));
-    for (auto& maze : OfferedMazes())
-        games.push_back(fmt::format("maze:{}:{}", maze.theme == MazeTheme::Forest ? "forest" : "water",
-                                    maze.shape == MazeShape::Circle ? "circle" : "rect"));
-    // Every size once, the sets taking turns.
-    auto memorySets = OfferedSets(GameType::Memory);
-    size_t i = 0;
-    for (MemoryGameSize size : AllMemoryGameSizes)
-        games.push_back(fmt::format("memory:{}:{}", memorySets[i++ % memorySets.size()], static_cast<int>(size)));
-    games.push_back("numbers");
-    for (auto& board : OfferedPopitBoards()) games.push_back("popit:" + board);
+    for (auto& rules : RegisteredPlans())
+        for (auto& plan : rules.everyPlan) games.push_back(plan);
     games.push_back("grownups");
     for (auto& g : games) g += fmt::format(",rounds=1,mistakes={}", mistakes);
     return games;
@@ -83,7 +71,9 @@ void AutoplaySequence::Update() {
         return;
     }
     if (!_current->Completed() && !_current->Failed()) return;
+    const int before = _rounds;
     _rounds += _current->RoundsPlayed();
+    if (_rounds / RssEveryRounds > before / RssEveryRounds) _rssKb.push_back(RunReport::CurrentRssKb());
     _actions += _current->Actions();
     ++_plansPlayed;
     if (_current->Failed()) {
@@ -111,7 +101,8 @@ nlohmann::json AutoplaySequence::Report() const {
         actions += _current->Actions();
     }
     return {{"plan", _plan.text}, {"completed", _completed}, {"actions", actions}, {"failures", _failures},
-            {"rounds_played", rounds}, {"plans_played", _plansPlayed}, {"ended_by_rest", _endedByRest}};
+            {"rounds_played", rounds}, {"plans_played", _plansPlayed}, {"ended_by_rest", _endedByRest},
+            {"rss_kb_every_100_rounds", _rssKb}};
 }
 
 }  // namespace td

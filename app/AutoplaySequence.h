@@ -21,7 +21,9 @@ public:
     void Update();
     bool Completed() const { return _completed; }
     bool Failed() const { return _failed; }
-    // A single plan reports as the autoplayer does; "all" adds what it went through.
+    // A single plan reports as the autoplayer does; "all" adds what it went through, and the
+    // resident size each time another RssEveryRounds rounds are done (a soak's memory curve).
+    static constexpr int RssEveryRounds = 100;
     nlohmann::json Report() const;
 
     // The plans "all" cycles through, each for one round.
@@ -42,6 +44,7 @@ private:
     int _rounds = 0;
     int _actions = 0;
     int _plansPlayed = 0;
+    std::vector<long> _rssKb;
     std::vector<std::string> _failures;
     static constexpr double RestLingerSeconds = 3;
     double _restSince = -1;

@@ -5,13 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <map>
-#include <set>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AutoplayPlan.h"
+#include "core/GameModule.h"
 #include "core/GameTypes.h"
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
@@ -22,7 +22,7 @@ class GameApp;
 class EngineHost;
 class RunStats;
 
-class Autoplayer {
+class Autoplayer final : private AutoplayHand {
 public:
     static constexpr double PhaseTimeoutSeconds = 90;
 
@@ -52,20 +52,22 @@ private:
     void Enter(Phase phase);
     void Fail(const std::string& why);
     bool Busy() const { return !_gestures.empty(); }
-    void Tap(Vec2 at);
-    void Path(std::vector<Vec2> points, double seconds);
     void RunGestures();
-    void PlayPuzzle();
-    void PlayScratch();
-    void PlayMaze();
-    void PlayMemory();
-    void PlayNumbers();
-    void PlayPopit(double now);
     void PlayGrownUps(double now);
     bool ChooseOnKindScreen(double now);
     int RoundsDone() const;
     bool GameRunning() const;
-    std::optional<Rect> TappableRect(void* node) const;
+
+    // The hand a game's driver plays with.
+    double Now() const override;
+    Vec2 ScreenSize() const override;
+    void Tap(Vec2 at) override;
+    void Path(std::vector<Vec2> points, double seconds) override;
+    void Follow(double seconds, std::function<Vec2(double)> at, std::function<bool()> done) override;
+    void Pause(double seconds) override;
+    std::optional<Rect> Tappable(const Node* node) const override;
+    double Roll() override { return _random.Value(); }
+    int Range(int from, int to) override { return _random.Range(from, to); }
 
     AutoplayPlan _plan;
     GameType _type;
@@ -74,36 +76,22 @@ private:
     EngineHost& _host;
     const RunStats& _stats;
     Random _random{20261223};
-    // Pop-it: push through, turn over, push back, tilt; then the round is done.
-    enum class PopitStep { Pop, Turn, PushBack, Tilt, Done };
-    PopitStep _popitStep = PopitStep::Pop;
-    int _popitPushed = 0;
-    int _popitRounds = 0;
-    std::set<size_t> _popitPressed;  // bubbles this go pushed, to push back after the turn
-    bool _popitSlid = false;
+    std::unique_ptr<AutoplayDriver> _driver;  // none for the grown-ups' corner
     bool _quitWhenDone = true;
     bool _grownups = false;  // the gear, the gate and the settings instead of a game
     int _grownUpVisits = 0;
     int _settingsTaps = 0;
     bool _gateMistakeMade = false;
+    int _doneAtProgress = 0;  // rounds done when progress was last seen in Play
     Phase _phase = Phase::ChooseKind;
     double _phaseStarted = 0;
     double _quietUntil = 0;
-    int _finishedAtStart = 0;
     int _actions = 0;
     int _exitTries = 0;
     int _exitTaps = 0;
     std::vector<std::string> _failures;
     std::vector<Gesture> _gestures;
-    const void* _lastMain = nullptr;
-    bool _mistakeMade = false;
-    const void* _mazeWalked = nullptr;   // the maze round whose path was dragged
-    const void* _basketPlayed = nullptr;  // the maze round whose sparks the basket chased
-    int _mazesAtStart = 0;
     int _roundsAtStart = 0;
-    const void* _numbersBoard = nullptr;  // the spawn whose answer may start with a wrong key
-    const void* _memoryBoard = nullptr;   // the board whose cards _seen remembers
-    std::map<size_t, std::string> _seen;  // card place -> picture, as the player saw them turned
 };
 
 }  // namespace td

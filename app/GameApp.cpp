@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,17 +14,16 @@
 #include "engine/platform/CommandLine.h"
 #include "audio/speech/SpeechHelper.h"
 #include "audio/speech/TtsSpeechService.h"
-#include "games/popit/PopItControls.h"
-#include "games/puzzle/views/DraggableElementSpeaker.h"
+#include "app/GameRegistry.h"
 #ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPlatform.h"
 #include "engine/tts/BrowserTextToSpeechEngine.h"
 #else
 #include "engine/tts/EspeakTextToSpeechEngine.h"
 #endif
 #include "engine/scene/Ui.h"
+#include "engine/ui/MenuArt.h"
 #include "navigation/gate/views/ParentalGates.h"
-#include "navigation/menu/MenuArt.h"
-#include "navigation/menu/MenuSets.h"
 
 namespace td {
 
@@ -66,6 +66,18 @@ std::shared_ptr<FileAssetStore> MakeStore(EngineHost& host, const std::string& a
     return std::make_shared<FileAssetStore>(assetsDir, host.Scheduler(), host.Render().Factory());
 }
 
+// A headless run steps frames faster than the wall clock, so its gate lock runs on the frame clock
+// (from the wall time at start, to stay comparable with a stored lock).
+ParentalGateOptions GateOptions(EngineHost& host, IPreferences& preferences) {
+    ParentalGateOptions options{&host.Scheduler(), &preferences};
+    if (host.Options().headless) {
+        const std::int64_t start = SystemWallMillis();
+        FrameScheduler* clock = &host.Scheduler();
+        options.utcMillis = [start, clock] { return start + clock->NowMicros() / 1000; };
+    }
+    return options;
+}
+
 Node& MakeCanvas(Node& root, const char* name, int sortOrder) {
     auto& node = root.CreateChild(name);
     node.AddComponent<Canvas>().sortOrder = sortOrder;
@@ -90,19 +102,30 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
              })),
       _analyticsStarter(MakeAnalyticsStarter(*_cloud)),
       _audio(std::make_unique<AppAudio>(host, *_preferences, assetsDir)),
-      _gate(*_scope.analytics, _scope.random),
+      _gate(*_scope.analytics, _scope.random, GateOptions(host, *_preferences)),
       _tweener(host.Scheduler()),
       _views(_tweener),
       _store(MakeStore(host, assetsDir)),
       _sprites(std::static_pointer_cast<IKeyedAssetStore<Sprite>>(_store)),
       _pieces(std::static_pointer_cast<IKeyedAssetStore<ScenePiece>>(_store)),
       _levels(std::static_pointer_cast<IKeyedAssetStore<TextAsset>>(_store)),
-      _scratchInput(std::make_unique<ScratchInputAnyService>(host.Input(), host.Scheduler())),
-      _mazeGame([](std::string id) { return std::make_shared<MazeRound>(std::move(id)); }, _scope.signalBus, _scope.random),
-      _basket(_mazeGame),
-      _memoryGame(_scope.setProvider, _scope.signalBus, host.Scheduler(), _scope.random),
-      _numbersGame(_scope.signalBus),
-      _popitGame(std::make_unique<PopItGame>(_audio->Settings().GameMusicOn, _scope.signalBus)) {
+      _services{host.Scheduler(),
+                _tweener,
+                host.Input(),
+                _views,
+                _scope.random,
+                _scope.signalBus,
+                _scope.setProvider,
+                _scope.localization,
+                _sprites,
+                _pieces,
+                _levels,
+                [this]() -> ISpeechService& { return *_scope.speech; },
+                [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); },
+                [this] { SpeechServiceExtensions::SpeakRandomComplimentKid(*_scope.speech, _scope.localization, _scope.random); },
+                _audio->Cue()} {
+    GameRoomDeps rooms{_services, _scope, *_audio, *_store};
+    _modules = MakeGameModules(rooms);
     LoadLanguages(assetsDir);
     StartVoice(assetsDir);
     _subscriptions += host.Scheduler().OnFrame([this](double) { _http->Update(); });
@@ -116,21 +139,18 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
 
 void GameApp::LoadLanguages(const std::string& assetsDir) {
     auto& localization = _scope.localization;
+    _languageChoice = std::make_unique<LanguageChoice>(*_preferences, localization);
     if (localization.LoadDirectory(std::filesystem::path(assetsDir) / "localization") == 0) {
         Log::Warning("Localization: no translations under {}; the game speaks its term names", assetsDir);
         return;
     }
     if (localization.IsEnabled("en")) localization.SetDefaultLanguage("en");
-    // The device's language, unless the command line asks for another.
+    // The device's language, unless a grown-up chose one or the command line asks for another.
     const char* locale = std::getenv("LC_ALL");
     if (!locale || !*locale) locale = std::getenv("LC_MESSAGES");
     if (!locale || !*locale) locale = std::getenv("LANG");
     localization.SelectStartLanguage(locale ? locale : "");
-    const std::string& wanted = _host.Options().lang;
-    if (!wanted.empty()) {
-        if (localization.IsEnabled(wanted)) localization.SetCurrentLanguage(wanted);
-        else Log::Warning("Localization: --lang {} is not one of the game's languages", wanted);
-    }
+    _languageChoice->Initialize(_host.Options().lang);
     Log::Info("Localization: speaking {}", localization.CurrentLanguage().Value());
 }
 
@@ -150,20 +170,16 @@ void GameApp::BuildScene() {
     _host.Root().CreateChild("World");
 
     auto& menuCanvas = MakeCanvas(_host.Root(), "Master Canvas", 0);
-    MainMenuDeps deps{_sprites,
-                      _views,
-                      _tweener,
-                      _scope.backButtonService,
-                      [this] { _host.RequestClose(); },
-                      [this](const StartGameData& data) { StartGame(data); }};
-    deps.startMaze = [this](MazeTheme theme, MazeShape shape, std::int32_t from, std::int32_t to) {
-        _mazeGame.StartNewRound(theme, shape, from, to);
-    };
-    deps.memoryGame = &_memoryGame;
-    deps.startNumbers = [this] { StartNumbersLearningGameButton(_numbersGame, NumberLearningGame::CalcImages).Click(); };
-    deps.startPopit = [this](const std::string& board) { StartPopitButton(*_popitGame, board).Click(); };
-    deps.fullScreenGamesActive = {_mazeGame.IsActive(), _memoryGame.IsActive(), _numbersGame.IsActive(),
-                                  _popitGame->IsActive()};
+    MainMenuDeps deps{_sprites, _views, _tweener, _scope.backButtonService, [this] { _host.RequestClose(); }, {}};
+    for (auto& module : _modules) {
+        for (GameCard& card : module->Cards()) {
+            _moduleOf[card.type] = module.get();
+            auto& names = _choices[card.type];
+            for (auto& choice : card.choices) names.push_back(choice.name);
+            deps.games.push_back(std::move(card));
+        }
+        if (module->FullScreen()) deps.fullScreenGamesActive.push_back(module->IsActive());
+    }
     deps.mainCamera = &cameraNode;
     deps.masterCanvas = &menuCanvas;
     deps.screenSize = _host.ScreenSize();
@@ -171,118 +187,23 @@ void GameApp::BuildScene() {
     // A game's screen covers the menu entirely; not drawing the menu below it halves a frame's cost.
     _subscriptions += _scope.gameModel.IsRunning().Subscribe([&menuCanvas](bool running) { menuCanvas.SetActive(!running); });
 
-    auto& puzzleCanvas = MakeCanvas(_host.Root(), "Game Canvas", 1);
-    PuzzleScreenDeps puzzle{_host.Scheduler(),
-                            _tweener,
-                            _host.Input(),
-                            _scope.signalBus,
-                            _scope.gameModel,
-                            _scope.puzzleRoundModel,
-                            _scope.draggableElementModel,
-                            _scope.dropZoneModelFactory,
-                            _scope.coloredElementLogic,
-                            _scope.backButtonService,
-                            _sprites,
-                            _pieces,
-                            _store->CachedSprites(),
-                            *_host.Root().FindChild("World")};
-    puzzle.localization = &_scope.localization;
-    _puzzle = BuildPuzzleScreen(puzzleCanvas, puzzle);
-    _audio->BindPuzzle(_puzzle, _scope.draggableElementModel);
-    if (_puzzle.draggable)
-        _puzzle.draggable->AddComponent<DraggableElementSpeaker>().Bind(
-            _scope.draggableElementModel, [this](const std::string& elementId) {
-                _scope.speech->Speak(SpeechHelper::ElementIdToSpeechText(_scope.localization, elementId),
-                                     &_audio->SpeechSource());
-            });
-
-    auto& scratchCanvas = MakeCanvas(_host.Root(), "Scratch Canvas", 2);
-    _scratch = BuildScratchScreen(scratchCanvas, {_host.Scheduler(), _tweener, *_scratchInput, _scope.signalBus,
-                                                  _scope.scratchRoundModel, _scope.gameModel, _sprites});
-    auto& mazeCanvas = MakeCanvas(_host.Root(), "Maze Canvas", 3);
-    MazeScreenDeps maze{_host.Scheduler(), _tweener, _host.Input(), _views, _scope.random, _mazeGame, _basket, _sprites,
-                        _levels};
-    maze.playSound = [cue = _audio->Cue()](const std::string& name) { cue(name); };
-    maze.speak = [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); };
-    _maze = BuildMazeScreen(*_host.Root().FindChild("World"), mazeCanvas, maze);
-    _subscriptions += _basket.Collected.Subscribe([this] { ++_basketCatches; });
-    // The game empties its current round exactly when a maze completes (an interrupted one stays).
-    _subscriptions += _mazeGame.CurrentRound().Subscribe([this, previous = std::string()](const MazeRoundPtr& round) mutable {
-        if (round) {
-            previous = round->Id();
-            return;
-        }
-        if (previous.empty()) return;
-        ++_mazesCompleted;
-        _mazeCompleted.OnNext(MazeGame::TitleFor(_mazeGame.Theme().Value(), previous.find("Circle") != std::string::npos
-                                                                               ? MazeShape::Circle
-                                                                               : MazeShape::Rect));
-        previous.clear();
-    });
-
-    auto& memoryCanvas = MakeCanvas(_host.Root(), "Memory Canvas", 4);
-    _memory = BuildMemoryScreen(memoryCanvas, {_tweener, _memoryGame, _sprites,
-                                               [this](const std::string& term) {
-                                                   _scope.speech->Speak(_scope.localization.Translate(term),
-                                                                        &_audio->SpeechSource());
-                                               },
-                                               _audio->Cue()});
-    // The game empties its current board when one is completed (and when the child leaves).
-    _subscriptions += _memoryGame.CurrentRound().Subscribe([this, previous = MemoryRoundPtr()](const MemoryRoundPtr& round) mutable {
-        if (!round && previous && previous->CurrentState().Value() == MemoryRound::State::Completed) {
-            ++_memoryBoardsCompleted;
-            _memoryCompleted.OnNext(TitleFor(previous->GameSize()));
-        }
-        previous = round;
-    });
-
-    auto& numbersCanvas = MakeCanvas(_host.Root(), "Numbers Canvas", 5);
-    NumbersScreenDeps numbers{_host.Scheduler(), _scope.random, _tweener, *_scope.speech, _numbersGame, _scope.setProvider,
-                              _sprites, _host.Input()};
-    numbers.playCue = _audio->Cue();
-    numbers.speakCompliment = [this] {
-        SpeechServiceExtensions::SpeakRandomComplimentKid(*_scope.speech, _scope.localization, _scope.random);
-    };
-    _numbers = BuildNumbersScreen(*_host.Root().FindChild("World"), numbersCanvas, numbers);
-    // An answer is counted when the board moves on to its demonstration.
-    _subscriptions += _host.Scheduler().OnFrame([this, last = NumbersRoundPresenter::State::Offline](double) mutable {
-        auto* presenter = _numbers.Presenter();
-        auto now = presenter ? presenter->CurrentState() : NumbersRoundPresenter::State::Offline;
-        if (now == NumbersRoundPresenter::State::RoundCompletedDemo && last != now) {
-            ++_numbersRoundsCompleted;
-            _numbersCompleted.OnNext(RoundTitle::NumbersLearningBoxes);
-        }
-        last = now;
-    });
-
-    auto& popitCanvas = MakeCanvas(_host.Root(), "Popit Canvas", 6);
-    _popit = BuildPopItScreen(popitCanvas, {_host.Scheduler(), _tweener, *_popitGame, _host.Input(), _audio->Cue()});
+    Node& root = _host.Root();
+    GameStage stage{*root.FindChild("World"),
+                    [&root](const char* name, int sortOrder) -> Node& { return MakeCanvas(root, name, sortOrder); }};
+    for (auto& module : _modules) module->Build(stage);
     // The back key leaves a full-screen game through its home button, never past it to the menu.
-    auto clickButton = [](Node* node) {
-        return [node] {
-            auto* button = node ? node->GetComponent<Button>() : nullptr;
-            if (button && node->ActiveInHierarchy()) button->Click();
-        };
-    };
-    auto& back = _scope.backButtonService;
-    _backKeyLeaves.push_back(std::make_unique<BackKeyLeaves>(back, _mazeGame.IsActive(), [this] {
-        if (_maze.exitButton) _maze.exitButton->Click();
-    }));
-    _backKeyLeaves.push_back(std::make_unique<BackKeyLeaves>(back, _memoryGame.IsActive(), clickButton(_memory.exitButton)));
-    _backKeyLeaves.push_back(std::make_unique<BackKeyLeaves>(back, _numbersGame.IsActive(), clickButton(_numbers.ExitButtonNode())));
-    _backKeyLeaves.push_back(std::make_unique<BackKeyLeaves>(back, _popitGame->IsActive(), clickButton(_popit.ExitButtonNode())));
-
-    // The same home button as the board's; the back key reaches the scratch game through the
-    // board's break-game button, which follows every game of the session.
-    _scratchExit = &BuildGameExitControls(*_scratch.controls, {_host.Scheduler(), _tweener, &_scope.localization},
-                                          [this] { _scope.gameModel.StopGame(); });
+    for (auto& module : _modules) {
+        if (!module->FullScreen()) continue;
+        GameModule* room = module.get();
+        _backKeyLeaves.push_back(
+            std::make_unique<BackKeyLeaves>(_scope.backButtonService, room->IsActive(), [room] { room->Leave(); }));
+    }
 
     MusicCues music;
-    music.miniGamesActive = {_mazeGame.IsActive().AsObservable(), _memoryGame.IsActive().AsObservable(),
-                             _numbersGame.IsActive().AsObservable()};
-    music.roundsPresent = {
-        _memoryGame.CurrentRound().AsObservable().Select([](const MemoryRoundPtr& r) { return r != nullptr; }),
-        _numbersGame.CurrentRound().AsObservable().Select([](const std::shared_ptr<CalcRound>& r) { return r != nullptr; })};
+    for (auto& module : _modules) {
+        if (module->HasOwnMusic()) music.miniGamesActive.push_back(module->IsActive().AsObservable());
+        if (auto present = module->RoundPresent()) music.roundsPresent.push_back(*present);
+    }
     music.gameEvents = _scope.gameModel.GameEventsObservable();
     _audio->BindMusic(std::move(music), _scope.signalBus);
     BuildGrownUpsLayer();
@@ -306,8 +227,15 @@ void GameApp::StartVoice(const std::string& assetsDir) {
     std::shared_ptr<ITextToSpeechEngine> engine = std::make_shared<EspeakTextToSpeechEngine>();
 #endif
     _clips = std::make_unique<ClipBank>(std::filesystem::path(assetsDir) / "speech");
-    _scope.speech = std::make_unique<TtsSpeechService>(_host.Scheduler(), std::move(engine), _scope.localization,
-                                                       _audio->Mixer(), _clips.get());
+#ifdef __EMSCRIPTEN__
+    // The page fetches the clips of the language played, now and whenever a grown-up picks another.
+    _subscriptions += _scope.localization.CurrentLanguage().Subscribe(
+        [](const std::string& language) { FetchWebSpeech(language); });
+#endif
+    auto voice = std::make_unique<TtsSpeechService>(_host.Scheduler(), std::move(engine), _scope.localization,
+                                                    _audio->Mixer(), _clips.get());
+    _voice = voice.get();
+    _scope.speech = std::move(voice);
     if (_host.IsDevelopmentBuild()) {
         _languageChanger = std::make_unique<LanguageChanger>(_scope.localization);
         InputRouter* input = &_host.Input();
@@ -317,15 +245,15 @@ void GameApp::StartVoice(const std::string& assetsDir) {
     }
 }
 
-void GameApp::SayTerm(const std::string& term) { _scope.speech->Speak(_scope.localization.Translate(term)); }
-
 void GameApp::BuildGrownUpsLayer() {
     // Above every game: the gate and the grown-ups' popups.
     auto& canvas = MakeCanvas(_host.Root(), "Popup Canvas", 20);
     auto& layer = CreateStretchedChild(canvas, "Popups");
-    _gateView = &BuildParentalGatesPopup(layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization});
-    _settingsPopup = BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener,
-                                                &_scope.localization, PlayControls::SettingsRows});
+    _gateView = &BuildParentalGatesPopup(
+        layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization, &_host.Input()});
+    _settingsPopup =
+        BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization,
+                                   _languageChoice.get(), PlayControls::SettingsRows});
     _grownUps = std::make_unique<GrownUps>(GrownUpsDeps{
         _host, _config, _dataDir, *_preferences, *_scope.analytics, *_http, _gate, _scope.localization, _scope.random,
         [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); }});
@@ -337,8 +265,12 @@ void GameApp::BuildGrownUpsLayer() {
 }
 
 void GameApp::BuildPlayControls(Node& popups) {
-    PlayedGames games{_scope.gameModel, _mazeGame, _memoryGame, _numbersGame, *_popitGame, _scope.signalBus,
-                      {_mazeCompleted.AsObservable(), _memoryCompleted.AsObservable(), _numbersCompleted.AsObservable()}};
+    PlayedGames games{_scope.gameModel, _scope.signalBus, {}};
+    for (auto& [type, module] : _moduleOf) {
+        const bool listed = std::any_of(games.rooms.begin(), games.rooms.end(),
+                                        [room = module](const PlayedRoom& r) { return r.module == room; });
+        if (module->FullScreen() && !listed) games.rooms.push_back({std::string(ToString(type)), module});
+    }
     _playControls = std::make_unique<PlayControls>(
         PlayControlsDeps{_host, _dataDir, *_preferences, _gate, _audio->Mixer(),
                          [this](const std::string& term) {
@@ -348,7 +280,8 @@ void GameApp::BuildPlayControls(Node& popups) {
     // Above the games and the menu, below the gate: a grown-up can still answer it over the rest.
     auto& restCanvas = MakeCanvas(_host.Root(), "Rest Canvas", 15);
     _playControls->BuildViews({popups, CreateStretchedChild(restCanvas, "Rest"), _settingsPopup.panel,
-                               _settingsPopup.extraRowsTop, _settingsPopup.rowHeight, _views, _scope.backButtonService, _tweener,
+                               _settingsPopup.extraRowsTop, _settingsPopup.rowHeight, _settingsPopup.rowsX,
+                               _settingsPopup.rowWidth, _views, _scope.backButtonService, _tweener,
                                &_scope.localization, [this](const std::string& game) { return GamePicture(game); }});
     _playControls->AddWeekButton(popups);
 }
@@ -372,101 +305,29 @@ void GameApp::OnScreenSize(Vec2 size) {
     if (_menu) _menu->OnScreenSize(size);
 }
 
-void GameApp::StartGame(const StartGameData& data) {
-    if (data.GameType == GameType::ScratchPictureDrawing) {
-        _scope.gameModel.StartGame(data.SetName, data.GameType);
-        return;
-    }
-    _puzzle.gamePresenter->StartGameWithElementSet(data);
-}
-
 std::optional<GameType> GameApp::MenuKind() const { return _menu ? _menu->Model().GameType.Value() : std::nullopt; }
 Node* GameApp::MenuKindButton(GameType type) const { return _menu ? _menu->FindButton(type) : nullptr; }
-Node* GameApp::MenuSetButton(GameType type, const std::string& set) const {
-    return _menu ? _menu->FindSetButton(type, set) : nullptr;
+Node* GameApp::MenuChoice(GameType type, const std::string& name) const {
+    return _menu ? _menu->FindChoice(type, name) : nullptr;
+}
+Node* GameApp::MenuOption(GameType type, const std::string& name) const {
+    return _menu ? _menu->FindOption(type, name) : nullptr;
 }
 Node* GameApp::MenuBackButton(GameType type) const { return _menu ? _menu->FindBackButton(type) : nullptr; }
 
 std::string GameApp::DefaultSet(GameType type) const {
-    auto sets = OfferedSets(type);
-    return sets.empty() ? std::string() : std::string(sets.front());
+    auto it = _choices.find(type);
+    return it == _choices.end() || it->second.empty() ? std::string() : it->second.front();
 }
 
 bool GameApp::Offers(GameType type, const std::string& set) const {
-    for (auto s : OfferedSets(type))
-        if (s == set) return true;
-    return false;
+    auto it = _choices.find(type);
+    return it != _choices.end() && std::find(it->second.begin(), it->second.end(), set) != it->second.end();
 }
 
-Node* GameApp::GameExitButton(GameType type) const {
-    if (type == GameType::Maze) return _maze.ExitButtonNode();
-    if (type == GameType::Memory) return _memory.exitButton;
-    if (type == GameType::NumbersLearning) return _numbers.ExitButtonNode();
-    if (type == GameType::Popit) return _popit.ExitButtonNode();
-    if (type == GameType::ScratchPictureDrawing) return _scratchExit ? &_scratchExit->StopButtonNode() : nullptr;
-    return _puzzle.ExitButtonNode();
+GameModule* GameApp::ModuleOf(GameType type) const {
+    auto it = _moduleOf.find(type);
+    return it == _moduleOf.end() ? nullptr : it->second;
 }
-Node* GameApp::DraggableNode() const { return _puzzle.DraggableNode(); }
-bool GameApp::DraggableShown() const {
-    auto* image = _puzzle.draggableImage;
-    return image && image->enabled && image->sprite && image->color.a >= 0.99f;
-}
-std::vector<std::pair<Node*, DropZoneModelPtr>> GameApp::Zones() const {
-    std::vector<std::pair<Node*, DropZoneModelPtr>> zones;
-    for (auto& zone : _puzzle.zones) zones.emplace_back(zone.node, zone.model);
-    return zones;
-}
-Node* GameApp::ScratchPictureNode() const { return _scratch.picture; }
-
-Node* GameApp::MenuMazeButton(const std::string& theme, const std::string& shape) const {
-    if (!_menu) return nullptr;
-    return _menu->FindMazeButton(theme == "forest" ? MazeTheme::Forest : MazeTheme::Water,
-                                 shape == "circle" ? MazeShape::Circle : MazeShape::Rect);
-}
-
-bool GameApp::MazePlaying() const {
-    auto round = _mazeGame.CurrentRound().Value();
-    return round && round->CurrentState().Value() == MazeRound::State::Playing && _maze.PlayerNode();
-}
-
-std::vector<Vec2> GameApp::MazePathOnScreen() const {
-    std::vector<Vec2> path;
-    const auto* level = _maze.CurrentLevel();
-    auto* maze = _maze.CurrentMaze();
-    auto* camera = _maze.WorldCamera();
-    auto* player = _maze.PlayerNode();
-    if (!level || !maze || !camera || !player) return path;
-    Vec2 screen = _host.ScreenSize();
-    auto toWorld = maze->GetNode().WorldMatrix();
-    path.push_back(camera->WorldToScreen(player->WorldPosition(), screen));
-    for (auto& p : level->solution) path.push_back(camera->WorldToScreen(toWorld.Apply(p), screen));
-    return path;
-}
-
-bool GameApp::MazeSparksFalling() const {
-    auto* sparks = _maze.Sparks();
-    return sparks && sparks->system.ParticleCount() > 0 && _maze.basket && _maze.basket->ActiveInHierarchy();
-}
-
-std::optional<Vec2> GameApp::BasketOnScreen() const {
-    auto* camera = _maze.WorldCamera();
-    if (!camera || !_maze.basket || !_maze.basket->ActiveInHierarchy()) return std::nullopt;
-    return camera->WorldToScreen(_maze.basket->WorldPosition(), _host.ScreenSize());
-}
-
-std::optional<float> GameApp::NearestSparkX() const {
-    auto* sparks = _maze.Sparks();
-    auto* camera = _maze.WorldCamera();
-    if (!sparks || !camera) return std::nullopt;
-    std::vector<Particle> live;
-    sparks->system.GetParticles(live);
-    // The lowest spark lands first: stand under it.
-    const Particle* lowest = nullptr;
-    for (auto& p : live)
-        if (!lowest || p.position.y < lowest->position.y) lowest = &p;
-    if (!lowest) return std::nullopt;
-    return camera->WorldToScreen(lowest->position.XY(), _host.ScreenSize()).x;
-}
-bool GameApp::ScratchWaiting() const { return _scratch.image && _scratch.image->enabled; }
 
 }  // namespace td

@@ -51,11 +51,11 @@ void GrownUpFlow::Fail(const std::string& why) {
     _host.Quit();
 }
 
-void GrownUpFlow::Tap(Vec2 at) {
+void GrownUpFlow::Tap(Vec2 at, double seconds) {
     ++_actions;
     _touchAt = at;
     _host.InjectTouch(EngineHost::TouchKind::Down, at, kFinger);
-    _liftAt = _host.Scheduler().Now() + kTapSeconds;
+    _liftAt = _host.Scheduler().Now() + seconds;
 }
 
 bool GrownUpFlow::Touching() {
@@ -137,6 +137,8 @@ void GrownUpFlow::Update() {
             Enter(Step::OpenCorner);
             return;
         case Step::OpenCorner:
+            // A gate locked by an earlier wrong answer opens again only once its clock has run out.
+            if (gate.LockSecondsLeft().Value() > 0) return;
             if (auto r = Tappable(CornerButton())) {
                 Tap(r->Center());
                 Enter(Step::AnswerGate);
@@ -151,7 +153,8 @@ void GrownUpFlow::Update() {
                 auto number = answer ? ParentalGates::LabelNumber(*answer) : std::nullopt;
                 if (!number || (*number == result) == _wrong) continue;
                 if (auto r = Tappable(&answer->GetNode())) {
-                    Tap(r->Center());
+                    // The right answer counts only when held; a wrong one at the touch.
+                    Tap(r->Center(), _wrong ? kTapSeconds : ParentalGatesModel::HoldSeconds + 0.25);
                     Enter(_wrong ? Step::WatchNothingOpens : Step::UseScreen);
                 }
                 return;

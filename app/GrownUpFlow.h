@@ -41,7 +41,7 @@ private:
 
     void Enter(Step step);
     void Fail(const std::string& why);
-    void Tap(Vec2 at);
+    void Tap(Vec2 at, double seconds = 0.05);  // a finger down for `seconds`, then lifted
     // True while a tap is under way (its finger is down).
     bool Touching();
     std::optional<Rect> Tappable(const Node* node) const;

@@ -4,6 +4,7 @@
 #include "engagement/promo/views/QuillobardOffer.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Ui.h"
+#include "navigation/gate/views/GateLockClock.h"
 
 namespace td {
 
@@ -68,6 +69,9 @@ void GrownUps::BuildViews(Node& popups, Node& menuTop, ViewManager& views, IBack
     UiRect(promo.GetNode()).anchoredPosition = {-36, 32 + 2 * CornerStep};
     _promoButton = &promo.GetNode();
     _parentsButton = &BuildParentsCornerButton(menuTop, {*_corner->presenter, tweener}).GetNode();
+    // Each button that asks the gate shows how long it is still locked.
+    for (Node* button : {&rate.GetNode(), _promoButton, _parentsButton})
+        AddGateLockClock(*button, _deps.gate, button->FindChild("Face"));
 }
 
 }  // namespace td

@@ -11,7 +11,7 @@ namespace td {
 
 namespace {
 constexpr float Silent = -80;
-constexpr float HalfRowWidth = 312;
+constexpr float HalfRowGap = 16;
 }  // namespace
 
 PlayControls::PlayControls(PlayControlsDeps deps, PlayedGames games) : _deps(std::move(deps)), _games(std::move(games)) {
@@ -35,8 +35,9 @@ PlayControls::PlayControls(PlayControlsDeps deps, PlayedGames games) : _deps(std
         if (e.ElementSetId) _boardSet = *e.ElementSetId;
     });
     _subscriptions += _games.bus.Subscribe<RoundFinishedSignal>([this] { _playTime->RoundFinished(); });
-    for (auto& finished : _games.finished)
-        _subscriptions += finished.Subscribe([this](const RoundTitle&) { _playTime->RoundFinished(); });
+    for (auto& room : _games.rooms)
+        if (!room.module->FinishesOnBus())
+            _subscriptions += room.module->RoundsCompleted().Subscribe([this](const RoundTitle&) { _playTime->RoundFinished(); });
     _subscriptions += _playTime->StopGameRequested().Subscribe([this] { _stopPending = true; });
     _subscriptions += _deps.host.Scheduler().OnFrame([this](double dt) { Frame(dt); });
 }
@@ -51,14 +52,8 @@ PlayControls::~PlayControls() {
 std::pair<std::string, std::string> PlayControls::OpenGame() const {
     if (_games.board.IsRunning().Value())
         if (auto type = _games.board.GameType()) return {std::string(ToString(*type)), _boardSet};
-    if (_games.maze.IsActive().Value())
-        return {"Maze", _games.maze.Theme().Value() == MazeTheme::Forest ? "forest" : "water"};
-    if (_games.memory.IsActive().Value()) return {"Memory", ""};
-    if (_games.numbers.IsActive().Value()) return {"NumbersLearning", ""};
-    if (_games.popit.IsActive().Value()) {
-        auto round = _games.popit.CurrentRound().Value();
-        return {"Popit", round ? round->PopitType().Value() : ""};
-    }
+    for (const auto& room : _games.rooms)
+        if (room.module->IsActive().Value()) return {room.name, room.module->OpenChoice()};
     return {};
 }
 
@@ -74,23 +69,12 @@ void PlayControls::Frame(double dt) {
     FadeMusic(dt);
 }
 
-// Each game is left the way its own exit leaves it; a round that can't be left in this frame
+// Each game is left the way its own home button leaves it; one that can't be left in this frame
 // (a maze still loading its next level) is tried again in the next.
 void PlayControls::StopOpenGame() {
     if (_games.board.IsRunning().Value()) _games.board.StopGame();
-    if (_games.maze.IsActive().Value()) {
-        MazeRoundPtr round = _games.maze.CurrentRound().Value();
-        if (round && round->CurrentState().Value() == MazeRound::State::Playing)
-            round->SendEvent(MazeRound::Event::Interrupted);
-    }
-    if (_games.memory.IsActive().Value()) {
-        MemoryRoundPtr round = _games.memory.CurrentRound().Value();
-        if (round && round->CurrentState().Value() == MemoryRound::State::Playing)
-            round->SendEvent(MemoryRound::Event::Interrupted);
-    }
-    if (_games.numbers.IsActive().Value()) _games.numbers.Stop();
-    if (_games.popit.IsActive().Value())
-        if (auto round = _games.popit.CurrentRound().Value()) round->Exit.Execute();
+    for (const auto& room : _games.rooms)
+        if (room.module->IsActive().Value()) room.module->Leave();
     _stopPending = OpenGame().first.size() > 0;
 }
 
@@ -141,9 +125,11 @@ void PlayControls::BuildViews(const PlayViewsDeps& deps) {
     if (!deps.settingsPanel) return;
 
     // Two half rows side by side: the child lock's switch and the limit's choice.
-    const Vec2 halfRow{HalfRowWidth, deps.settingsRowHeight};
+    const Vec2 halfRow{(deps.settingsRowWidth - HalfRowGap) / 2, deps.settingsRowHeight};
+    const float leftX = deps.settingsRowsX - halfRow.x / 2 - HalfRowGap / 2;
+    const float rightX = deps.settingsRowsX + halfRow.x / 2 + HalfRowGap / 2;
     Node& lockRow = PlaceChild(*deps.settingsPanel, "ChildLock", halfRow,
-                               Vec2{-halfRow.x / 2 - 8, deps.settingsRowsTop + halfRow.y / 2});
+                               Vec2{leftX, deps.settingsRowsTop + halfRow.y / 2});
     AddImage(lockRow, PopupArt::RoundedRect(static_cast<int>(halfRow.x), static_cast<int>(halfRow.y), 30),
              PopupArt::Soft, true);
     auto& lockToggle = lockRow.AddComponent<Toggle>();
@@ -177,7 +163,7 @@ void PlayControls::BuildViews(const PlayViewsDeps& deps) {
     });
 
     Node& limitRow = PlaceChild(*deps.settingsPanel, "DailyLimit", halfRow,
-                                Vec2{halfRow.x / 2 + 8, deps.settingsRowsTop + halfRow.y / 2});
+                                Vec2{rightX, deps.settingsRowsTop + halfRow.y / 2});
     AddImage(limitRow, PopupArt::RoundedRect(static_cast<int>(halfRow.x), static_cast<int>(halfRow.y), 30),
              PopupArt::Soft, true);
     auto& limitButton = limitRow.AddComponent<Button>();

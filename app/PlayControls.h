@@ -15,23 +15,22 @@
 #include "engagement/playtime/views/WeekChart.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/platform/EngineHost.h"
-#include "games/maze/MazeGame.h"
-#include "games/memory/MemoryGame.h"
-#include "games/numbers/NumbersGame.h"
-#include "games/popit/PopItGame.h"
+#include "core/GameModule.h"
 #include "navigation/gate/ParentalGatesModel.h"
 
 namespace td {
 
-// The games whose time counts, and what tells that one of their rounds finished.
+// A full-screen game's room and the name its sessions are recorded under.
+struct PlayedRoom {
+    std::string name;
+    GameModule* module;
+};
+
+// The games whose time counts: the session games of the board, and the rooms of their own.
 struct PlayedGames {
     GameModel& board;  // the drag-and-drop games and the scratch picture
-    MazeGame& maze;
-    MemoryGame& memory;
-    NumbersGame& numbers;
-    PopItGame& popit;
     SignalBus& bus;
-    std::vector<Observable<RoundTitle>> finished;  // rounds that end without a finished signal
+    std::vector<PlayedRoom> rooms;
 };
 
 struct PlayControlsDeps {
@@ -49,6 +48,8 @@ struct PlayViewsDeps {
     Node* settingsPanel;        // where the two settings rows go, or none
     float settingsRowsTop;      // the top of their row, below the panel's top
     float settingsRowHeight;
+    float settingsRowsX;        // the centre of the rows' column
+    float settingsRowWidth;     // the two half rows share it
     ViewManager& views;
     IBackButtonService& backButtons;
     Tweener& tweener;

@@ -11,6 +11,7 @@
 #include "app/Gallery.h"
 #include "app/RunStats.h"
 #include "app/GameApp.h"
+#include "app/GameRegistry.h"
 #ifndef __EMSCRIPTEN__
 #include "engagement/reminders/DesktopReminders.h"
 #endif
@@ -117,9 +118,9 @@ int main(int argc, char** argv) {
         }
         app.BuildScene();
         td::RunStats stats(app.Scope().signalBus);
-        stats.CountFinished(app.MazeCompletedObservable());
-        stats.CountFinished(app.MemoryCompletedObservable());
-        stats.CountFinished(app.NumbersCompletedObservable());
+        // The session games' rounds end with the bus's finished signal, which the stats count already.
+        for (auto& module : app.Modules())
+            if (!module->FinishesOnBus()) stats.CountFinished(module->RoundsCompleted());
         std::unique_ptr<td::AutoplaySequence> player;
         bool composite = plan && (plan->game == "all" || plan->game == "grownups" || td::GrownUpFlow::IsFlow(plan->game));
         if (plan && composite) player = std::make_unique<td::AutoplaySequence>(*plan, app, host, stats);
@@ -131,7 +132,9 @@ int main(int argc, char** argv) {
             }
             auto type = *known;
             std::string set = plan->args.empty() ? app.DefaultSet(type) : plan->args[0];
-            bool setless = type == td::GameType::Maze || type == td::GameType::NumbersLearning || type == td::GameType::Popit;
+            bool setless = false;
+            for (auto& rules : td::RegisteredPlans())
+                if (rules.name == plan->game) setless = !rules.needsChoice;
             if (!setless && !app.Offers(type, set)) {
                 std::cerr << "tumbledew: " << plan->game << " does not offer the set '" << set << "'\n";
                 return 2;
@@ -167,6 +170,10 @@ int main(int argc, char** argv) {
                                                   {"limit_minutes", time.LimitMinutes().Value()},
                                                   {"child_lock", play->ChildLock().Enabled().Value()}});
         }
+        const auto& spoken = app.Voice().Spoken();
+        host.Report().SetSection("speech", {{"language", app.Languages().Current().Value()},
+                                            {"clips", spoken.clips},
+                                            {"live", spoken.live}});
         host.Finish();
         if (player && !player->Completed()) {
             std::cerr << "tumbledew: the autoplay plan did not complete\n";

@@ -3,6 +3,8 @@
 // game is running, so screen switching, music and the game's presenters can follow it.
 #include <memory>
 
+#include "core/GameTypes.h"
+#include "engine/core/Observable.h"
 #include "engine/core/ObservableValue.h"
 
 namespace td {
@@ -20,12 +22,15 @@ public:
     ReadOnlyObservable<RoundPtr> CurrentRound() const { return CurrentRoundInternal.AsReadOnly(); }
     // True from the game's start until the child leaves it.
     ReadOnlyObservable<bool> IsActive() const { return IsActiveInternal.AsReadOnly(); }
+    // Each round completed, by its title; an interrupted round is not one.
+    Observable<RoundTitle> RoundsCompleted() const { return RoundsCompletedInternal.AsObservable(); }
 
 protected:
     NewGameBase() : CurrentRoundInternal(RoundPtr{}), IsActiveInternal(false) {}
 
     ObservableValue<RoundPtr> CurrentRoundInternal;
     ObservableValue<bool> IsActiveInternal;
+    Subject<RoundTitle> RoundsCompletedInternal;
 };
 
 }  // namespace td

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/tts/ClipBank.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -38,9 +39,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace td;
     const std::string_view text = fuzz::Text(data, size);
+    const bool pastTheCap = fuzz::AlsoPastTheCap(data, size);
+    const std::string padded = pastTheCap ? fuzz::PastTheCap(text, MaxContentIndexBytes) : std::string();
     {
+        const std::string_view bytes = pastTheCap ? std::string_view(padded) : text;
         std::ofstream file(Root() / "en" / std::string(ClipBank::IndexFileName), std::ios::binary | std::ios::trunc);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     const fs::path folder = Root() / "en";
     std::vector<std::string> loaded;
@@ -53,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)bank.Find("en", "");
     const fuzz::LogCount log = fuzz::TakeLogCount();
     TD_FUZZ_CHECK(log.blank == 0, "no empty log lines");
+    if (pastTheCap) {
+        TD_FUZZ_CHECK(log.warnings == 1, "an index past the cap is one warning");
+        TD_FUZZ_CHECK(loaded.empty(), "an index past the cap offers no clips");
+        return 0;
+    }
 
     const auto index = nlohmann::json::parse(text, nullptr, false);
     if (!index.is_object()) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppConfig.h"
+#include "engine/core/AtomicFile.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -17,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const AppConfig config = AppConfig::Parse(text, "fuzzed config");
     const fuzz::LogCount log = fuzz::TakeLogCount();
     TD_FUZZ_CHECK(log.blank == 0 && log.errors == 0, "problems are warnings with a text");
+    if (fuzz::AlsoPastTheCap(data, size)) {
+        const std::string path = fuzz::WriteTempFile("config.json", fuzz::PastTheCap(text, MaxConfigBytes));
+        TD_FUZZ_CHECK(AppConfig::Load(path).values.empty(), "a file past the cap configures nothing");
+        TD_FUZZ_CHECK(fuzz::TakeLogCount().warnings == 1, "a file past the cap is one warning");
+    }
     for (const auto& [key, value] : config.values) {
         TD_FUZZ_CHECK(config.Get(key) == value, "a key finds its value");
         if (key.ends_with("_url") && key.size() > 4)

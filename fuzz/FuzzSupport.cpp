@@ -1,7 +1,11 @@
 #include "fuzz/FuzzSupport.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -56,6 +60,33 @@ std::vector<std::string> Split(std::string_view text, char by, size_t limit) {
     }
     parts.emplace_back(text);
     return parts;
+}
+
+bool AlsoPastTheCap(const uint8_t* data, size_t size) { return size > 0 && data[size - 1] % 16 == 0; }
+
+std::string PastTheCap(std::string_view text, size_t cap) {
+    std::string padded(text.substr(0, cap));
+    padded.resize(cap + 1, ' ');
+    return padded;
+}
+
+std::string WriteTempFile(const std::string& name, std::string_view bytes) {
+    namespace fs = std::filesystem;
+    // Never freed: the exit handler that removes it runs after static destructors would have.
+    static const std::string* folder = [] {
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        auto* dir = new std::string((base / "tumbledew-fuzz-files-XXXXXX").string());
+        if (!::mkdtemp(dir->data())) Failed("mkdtemp", "no temp folder for the fuzzer's files", __FILE__, __LINE__);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(*folder, ec);
+        });
+        return dir;
+    }();
+    const std::string path = *folder + "/" + name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 }  // namespace td::fuzz

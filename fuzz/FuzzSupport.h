@@ -29,6 +29,13 @@ inline std::string_view Text(const uint8_t* data, size_t size) {
 // Pieces between `by` bytes, at most `limit` of them (the rest stays in the last one).
 std::vector<std::string> Split(std::string_view text, char by, size_t limit);
 
+// One input in sixteen is also tried padded with spaces to one byte past a reader's cap: the cap
+// must refuse it before any parser sees it (libFuzzer's inputs are far shorter than the caps).
+bool AlsoPastTheCap(const uint8_t* data, size_t size);
+std::string PastTheCap(std::string_view text, size_t cap);
+// Writes bytes to a file of this name in a temp folder of the fuzzer's own; returns its path.
+std::string WriteTempFile(const std::string& name, std::string_view bytes);
+
 }  // namespace td::fuzz
 
 #define TD_FUZZ_CHECK(condition, what) \

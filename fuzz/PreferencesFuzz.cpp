@@ -90,5 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::error_code ec;
     fs::remove(path, ec);
     fs::remove(path + ".corrupt", ec);
+    if (fuzz::AlsoPastTheCap(data, size)) {
+        WriteBytes(path, fuzz::PastTheCap(text, MaxDataFileBytes));
+        fuzz::TakeLogCount();
+        FilePreferences prefs(path);
+        TD_FUZZ_CHECK(fuzz::TakeLogCount().errors == 1, "a file past the cap is one logged error");
+        TD_FUZZ_CHECK(!fs::exists(path), "a file past the cap is moved aside");
+        fs::remove(path + ".corrupt", ec);
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/sfx/SoundBank.h"
+#include "engine/core/AtomicFile.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -16,6 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SoundIndex index = SoundIndex::Parse(text, "fuzzed index");
     const fuzz::LogCount log = fuzz::TakeLogCount();
     TD_FUZZ_CHECK(log.blank == 0, "no empty log lines");
+    if (fuzz::AlsoPastTheCap(data, size)) {
+        const std::string path = fuzz::WriteTempFile("index.json", fuzz::PastTheCap(text, MaxContentIndexBytes));
+        TD_FUZZ_CHECK(SoundIndex::ReadFile(path).Entries().empty(), "an index past the cap has no sounds");
+        TD_FUZZ_CHECK(fuzz::TakeLogCount().errors == 1, "an index past the cap is one error line");
+    }
     for (const auto& [name, entry] : index.Entries()) {
         TD_FUZZ_CHECK(!entry.file.empty(), "every entry has a file");
         TD_FUZZ_CHECK(index.Find(name) == &entry, "a name finds its entry");

@@ -11,8 +11,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeNames.h"
 
 namespace td {
 
@@ -123,6 +125,11 @@ SoundIndex SoundIndex::Parse(std::string_view json, std::string_view origin) {
             Log::Error("{}: sound '{}' has no file; skipped", origin, name);
             continue;
         }
+        if (!IsSafeContentPath(file->get_ref<const std::string&>())) {
+            Log::Error("{}: sound '{}' names the file '{}', which could leave the sounds folder; skipped", origin, name,
+                       file->get<std::string>());
+            continue;
+        }
         SoundEntry entry;
         entry.file = file->get<std::string>();
         if (auto d = value.find("duration"); d != value.end() && d->is_number()) entry.duration = d->get<double>();
@@ -133,14 +140,12 @@ SoundIndex SoundIndex::Parse(std::string_view json, std::string_view origin) {
 }
 
 SoundIndex SoundIndex::ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        Log::Error("Sound index '{}' cannot be opened; no sounds", path);
+    FileRead read = ReadRegularFile(path, MaxContentIndexBytes, Links::Follow);
+    if (!read.Ok()) {
+        Log::Error("Sound index '{}' is refused ({}); no sounds", path, read.reason);
         return {};
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return Parse(text.str(), path);
+    return Parse(read.bytes, path);
 }
 
 const SoundEntry* SoundIndex::Find(std::string_view name) const {

@@ -81,7 +81,7 @@ void TtsSpeechService::OnVoicesReady() {
 void TtsSpeechService::ChooseVoice() {
     const std::string language = _localization.TwoLetterIsoLanguageName();
     Log::Info("Speech: get voice for culture = '" + language + "'");
-    _voice = _engine->FindVoice(language, "en");
+    _voice = _engine->FindVoice(language, "en", _localization.Region());
     Log::Info("Speech: current voice = '{}'", _voice ? ToString(*_voice) : std::string());
 }
 
@@ -94,7 +94,10 @@ void TtsSpeechService::Speak(const std::string& textToSpeech, IAudioSource* audi
     }
     Channel& output = audioSource ? CallerChannel(*audioSource) : *_own;
     Utterance utterance{textToSpeech, 0, nullptr};
-    if (_clips) utterance.clip = _clips->Clip(_localization.TwoLetterIsoLanguageName(), textToSpeech);
+    const std::string language = _localization.TwoLetterIsoLanguageName();
+    if (_clips) utterance.clip = _clips->Clip(language, textToSpeech);
+    if (utterance.clip) ++_spoken.clips[language];
+    else ++_spoken.live;
     if (!utterance.clip) utterance.engineId = _engine->Speak(textToSpeech, _voice, 1.0f, 1.0f, 1.0f);
     Log::Debug("Speech: say '{}' ({})", textToSpeech, utterance.clip ? "clip" : "live");
     output.queue.push_back(std::move(utterance));

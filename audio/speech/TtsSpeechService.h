@@ -10,6 +10,7 @@
 //
 // The engine's Update is driven from the scheduler's frames; the mixer must outlive the service.
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,13 @@ public:
     const std::optional<TtsVoice>& CurrentVoice() const { return _voice; }
     const AudioSource& Output() const { return _ownSource; }
 
+    // Utterances asked so far by where their sound comes from: a language's clip bank, or live.
+    struct Tally {
+        std::map<std::string, int, std::less<>> clips;  // by language
+        int live = 0;
+    };
+    const Tally& Spoken() const { return _spoken; }
+
     // Lets go of the engine's notices and the clock and stops the own output; nothing is said after.
     void Dispose();
 
@@ -85,6 +93,7 @@ private:
     Subject<TtsVoice> _voiceAdded;
     std::optional<TtsVoice> _voice;
     bool _voicesReady = false;
+    Tally _spoken;
 
     Subject<Unit> _ended;
     Subscriptions _subscriptions;

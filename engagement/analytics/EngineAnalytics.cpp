@@ -51,10 +51,17 @@ bool WriteAll(int fd, const char* data, size_t size, size_t& written) {
     return true;
 }
 
+// Rotation keeps each file near maxFileBytes; far more than that is not ours.
+constexpr size_t MaxEventsFileBytes = 16 * 1024 * 1024;
+
 void ReadInto(const std::string& path, std::vector<Json>& events, size_t& skipped) {
-    auto text = ReadWholeFile(path);
-    if (!text) return;
-    std::istringstream lines(*text);
+    FileRead read = ReadRegularFile(path, MaxEventsFileBytes);
+    if (read.status == ReadStatus::Missing) return;
+    if (!read.Ok()) {
+        Log::Warning("EngineAnalytics: '{}' is refused ({})", path, read.reason);
+        return;
+    }
+    std::istringstream lines(read.bytes);
     for (std::string line; std::getline(lines, line);) {
         if (line.empty()) continue;
         Json event = Json::parse(line, nullptr, false);
@@ -104,9 +111,22 @@ bool EngineAnalytics::Open() {
     if (_fd >= 0) return true;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(_path).parent_path(), ec);
-    _fd = ::open(_path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link, never blocked by a FIFO: such a thing is moved aside once, then we start afresh.
+    constexpr int flags = O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    _fd = ::open(_path.c_str(), flags, 0644);
     struct stat info {};
-    if (_fd < 0 || ::fstat(_fd, &info) != 0) {
+    const bool opened = _fd >= 0 && ::fstat(_fd, &info) == 0;
+    if ((!opened && errno == ELOOP) || (opened && !S_ISREG(info.st_mode))) {
+        Close();
+        std::string moveError;
+        if (auto aside = MoveFileAside(_path, ".not-a-file", moveError)) {
+            Log::Warning("EngineAnalytics: '{}' was not a regular file; it is kept as '{}'", _path, *aside);
+            _fd = ::open(_path.c_str(), flags | O_EXCL, 0644);
+        } else {
+            errno = EEXIST;
+        }
+    }
+    if (_fd < 0 || ::fstat(_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (!_openFailed)
             Log::Warning("EngineAnalytics: can't open '{}': {}; events are dropped", _path, std::strerror(errno));
         _openFailed = true;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeNames.h"
 
 namespace td {
 
@@ -37,7 +38,7 @@ void QuillobardViewModel::OnDownload() {
     _gateAnswer = _deps.askParentalGate().Subscribe([this](bool passed) {
         if (!passed) return;
         const std::string& url = _deps.quillobardUrl;
-        if (url.rfind("https://", 0) != 0) {
+        if (!IsSafeHttpsUrl(url)) {
             Log::Warning("Quillobard: no https store page configured ('{}'); nothing opened", url);
             return;
         }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeNames.h"
 
 namespace td {
 
@@ -50,7 +51,7 @@ RemoteConfig::RemoteConfig(IHttpClient* http, FrameScheduler& scheduler, std::st
     _state->scheduler = &scheduler;
     if (url.empty()) {
         Log::Info("RemoteConfig: no address configured; the defaults apply");
-    } else if (url.rfind("https://", 0) != 0) {
+    } else if (!IsSafeHttpsUrl(url)) {
         Log::Warning("RemoteConfig: refused '{}': only https addresses are fetched; the defaults apply", url);
     } else {
         TD_ASSERT(http != nullptr, "give RemoteConfig an HTTP client when it has an address");

@@ -1,5 +1,7 @@
 #include "engagement/rateapp/ConfigProvider.h"
 
+#include "engine/core/SafeNames.h"
+
 namespace td {
 
 namespace {
@@ -15,14 +17,6 @@ ConfigProviderDesktop::ConfigProviderDesktop(ConfigValues values)
 
 std::string ConfigProviderDesktop::Value(std::string_view key) const { return Find(_values, key); }
 
-bool IsOpenableHttpsUrl(std::string_view url) {
-    constexpr std::string_view scheme = "https://";
-    if (url.size() <= scheme.size() || url.substr(0, scheme.size()) != scheme) return false;
-    // A URL handed to the system must not smuggle in whitespace, quotes or control bytes.
-    for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f || c == '"' || c == '\'' || c == '`') return false;
-    const char first = url[scheme.size()];
-    return first != '/' && first != ':' && first != '@';
-}
+bool IsOpenableHttpsUrl(std::string_view url) { return IsSafeHttpsUrl(url); }
 
 }  // namespace td

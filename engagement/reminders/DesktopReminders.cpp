@@ -69,8 +69,8 @@ void SortByDueTime(std::vector<ScheduledNotification>& reminders) {
 }
 
 bool WriteIfDifferent(const std::filesystem::path& path, const std::string& text, bool& changed) {
-    auto current = ReadWholeFile(path.string());
-    if (current && *current == text) return true;
+    FileRead current = ReadRegularFile(path.string(), MaxDataFileBytes);
+    if (current.Ok() && current.bytes == text) return true;
     if (!WriteFileAtomically(path.string(), text)) return false;
     changed = true;
     return true;
@@ -140,11 +140,15 @@ bool ParseReminderList(const std::string& text, ReminderList& list, std::string&
 
 ReminderList ReadReminderList(const std::filesystem::path& dataDir) {
     const std::string path = ReminderListPath(dataDir).string();
-    auto text = ReadWholeFile(path);
-    if (!text) return {};
+    FileRead read = ReadRegularFile(path, MaxDataFileBytes);
+    if (read.status == ReadStatus::Missing) return {};
+    if (!read.Ok()) {
+        Log::Warning("Reminders: '{}' is refused ({}); starting from an empty list", path, read.reason);
+        return {};
+    }
     ReminderList list;
     std::string error;
-    if (!ParseReminderList(*text, list, error)) {
+    if (!ParseReminderList(read.bytes, list, error)) {
         Log::Warning("Reminders: '{}' is not a reminder list ({}); starting from an empty one", path, error);
         return {};
     }
@@ -175,9 +179,17 @@ std::optional<ScheduledNotification> DesktopNotificationManager::CreateNotificat
                      ec ? ec.message() : std::string("not a directory"));
         return std::nullopt;
     }
-    const int last = std::max(ReadReminderList(_dataDir).lastId, _lastIssued);
+    const ReminderList list = ReadReminderList(_dataDir);
+    auto inUse = [&](int id) {
+        return id == _lastIssued ||
+               std::any_of(list.reminders.begin(), list.reminders.end(), [id](const auto& r) { return r.id == id; });
+    };
+    // Past INT_MAX the ids start again from 1, skipping those still scheduled: never one id for two reminders.
+    int id = std::max(list.lastId, _lastIssued);
+    do id = id >= INT_MAX ? 1 : id + 1;
+    while (inUse(id));
     ScheduledNotification notification;
-    notification.id = last == INT_MAX ? 1 : last + 1;
+    notification.id = id;
     notification.channelId = _channels.front().id;
     _lastIssued = notification.id;
     return notification;

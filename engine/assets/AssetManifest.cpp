@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeNames.h"
 
 namespace td {
 
@@ -17,21 +18,7 @@ bool AssetEntry::HasLabel(std::string_view label) const {
     return std::find(labels.begin(), labels.end(), label) != labels.end();
 }
 
-bool AssetManifest::IsSafeRelativePath(std::string_view path) {
-    if (path.empty() || path.front() == '/') return false;
-    // Backslashes and drive letters would mean different things on different platforms.
-    if (path.find('\\') != std::string_view::npos || path.find(':') != std::string_view::npos) return false;
-    if (path.find('\0') != std::string_view::npos) return false;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        std::string_view part = path.substr(start, end - start);
-        if (part == "..") return false;
-        start = end + 1;
-    }
-    return path.back() != '/';
-}
+bool AssetManifest::IsSafeRelativePath(std::string_view path) { return IsSafeContentPath(path); }
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -52,7 +53,24 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, con
         return false;
     }
 
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A temp file left by a crash, or a link planted in its place: unlinking removes the name only.
+    struct stat info {};
+    if (::lstat(tempPath.c_str(), &info) == 0 && ::unlink(tempPath.c_str()) != 0) {
+        LogWriteFailure(path, "remove the old " + tempPath, errno);
+        return false;
+    }
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        std::string moveError;
+        if (auto aside = MoveFileAside(path, ".not-a-file", moveError)) {
+            Log::Warning("AtomicFile: '{}' was not a regular file; it is kept as '{}'", path, *aside);
+        } else {
+            Log::Error("AtomicFile: could not write '{}' (it is not a regular file and could not be moved aside: {})",
+                       path, moveError);
+            return false;
+        }
+    }
+
+    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         LogWriteFailure(path, "open " + tempPath, errno);
         return false;
@@ -95,29 +113,51 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, con
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    // Read in place at the size the file says (a big file must not be copied as it grows), and
-    // on past it in case the file grew meanwhile.
+namespace {
+
+FileRead Refused(ReadStatus status, std::string reason) { return {status, {}, std::move(reason)}; }
+
+FileRead ReadOpen(int fd, size_t maxBytes) {
     struct stat info {};
-    size_t size = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
-    std::string contents(size + 1, '\0');
-    size_t have = 0;
+    if (::fstat(fd, &info) != 0) return Refused(ReadStatus::Unreadable, std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) return Refused(ReadStatus::NotRegular, "it is not a regular file");
+    const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return Refused(ReadStatus::TooLarge, tooLarge);
+    FileRead read{ReadStatus::Ok, {}, {}};
+    char buffer[16 * 1024];
     for (;;) {
-        if (have == contents.size()) contents.resize(contents.size() * 2 + 64 * 1024);
-        ssize_t got = ::read(fd, contents.data() + have, contents.size() - have);
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
+            return Refused(ReadStatus::Unreadable, std::strerror(errno));
         }
         if (got == 0) break;
-        have += static_cast<size_t>(got);
+        read.bytes.append(buffer, static_cast<size_t>(got));
+        // It may grow while we read.
+        if (read.bytes.size() > maxBytes) return Refused(ReadStatus::TooLarge, tooLarge);
     }
+    return read;
+}
+
+}  // namespace
+
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes, Links links) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        if (errno == ENOENT) return Refused(ReadStatus::Missing, "it is missing");
+        if (errno == ELOOP && links == Links::Refuse) return Refused(ReadStatus::NotRegular, "it is a link");
+        return Refused(ReadStatus::Unreadable, std::strerror(errno));
+    }
+    FileRead read = ReadOpen(fd, maxBytes);
     ::close(fd);
-    contents.resize(have);
-    return contents;
+    return read;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    FileRead read = ReadRegularFile(path, static_cast<size_t>(-1), Links::Follow);
+    if (!read.Ok()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 std::optional<std::string> MoveFileAside(const std::string& path, std::string_view suffix, std::string& error) {

@@ -16,12 +16,35 @@ struct AtomicWriteHooks {
 };
 
 // Writes path + ".tmp", syncs it, renames it over path and syncs the directory, creating missing
-// parent directories first. On failure logs an Error naming the path, removes the temp file,
-// leaves any old file at path as it was, and returns false.
+// parent directories first. The temp file is created afresh (never through a link or into a file
+// left there); anything at path that is not a regular file is moved aside with a warning first.
+// On failure logs an Error naming the path, removes the temp file, leaves any old file at path as
+// it was, and returns false.
 bool WriteFileAtomically(const std::string& path, std::string_view contents, const AtomicWriteHooks* hooks = nullptr);
 
-// The file's bytes, or nullopt if it is missing or cannot be read. Logs nothing.
+// The file's bytes, or nullopt if it is missing, not a regular file or cannot be read. Never
+// blocks on a FIFO. Logs nothing.
 std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// What a capped read found.
+enum class ReadStatus { Ok, Missing, NotRegular, TooLarge, Unreadable };
+struct FileRead {
+    ReadStatus status = ReadStatus::Missing;
+    std::string bytes;   // when Ok
+    std::string reason;  // otherwise, for a log line: "it is a link", "it is larger than 65536 bytes"
+    bool Ok() const { return status == ReadStatus::Ok; }
+};
+enum class Links { Refuse, Follow };
+
+// Reads a file of at most maxBytes. Opens without blocking (a FIFO cannot hang start-up) and, with
+// Links::Refuse (files we write ourselves), without following a link; anything but a regular
+// file is refused. Logs nothing.
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes, Links links = Links::Refuse);
+
+// Caps on the local files we read: a huge file is refused, not read into memory.
+inline constexpr size_t MaxConfigBytes = 64 * 1024;          // the same as a remote document
+inline constexpr size_t MaxDataFileBytes = 256 * 1024;       // preferences, the reminder list
+inline constexpr size_t MaxContentIndexBytes = 1024 * 1024;  // the sound and clip indexes
 
 // How many copies MoveFileAside keeps: path + suffix, then suffix + ".1" up to suffix + ".99".
 inline constexpr int MaxAsideCopies = 100;

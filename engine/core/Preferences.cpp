@@ -224,13 +224,10 @@ void MemoryPreferences::DeleteKey(std::string_view key) { Erase(_entries, key); 
 FilePreferences::FilePreferences(std::string path) : _path(std::move(path)) { Load(); }
 
 void FilePreferences::Load() {
-    if (!Exists(_path)) return;
-    std::string reason;
-    if (auto text = ReadWholeFile(_path)) {
-        if (ParsePreferences(*text, _entries, reason)) return;
-    } else {
-        reason = "it cannot be read";
-    }
+    FileRead read = ReadRegularFile(_path, MaxDataFileBytes);
+    if (read.status == ReadStatus::Missing) return;
+    std::string reason = read.reason;
+    if (read.Ok() && ParsePreferences(read.bytes, _entries, reason)) return;
     std::string moveError;
     if (auto aside = MoveFileAside(_path, AsideSuffix, moveError)) {
         Log::Error("Preferences: file '{}' is unreadable ({}); starting with defaults, the old file is kept as '{}'",

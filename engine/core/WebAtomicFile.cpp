@@ -56,13 +56,30 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, con
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+// The in-memory file system has no FIFOs or devices a page could plant; the checks keep the
+// same answers as the desktop build.
+FileRead ReadRegularFile(const std::string& path, size_t maxBytes, Links links) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = links == Links::Refuse ? fs::symlink_status(path, ec) : fs::status(path, ec);
+    if (!fs::exists(status)) return {ReadStatus::Missing, {}, "it is missing"};
+    if (fs::is_symlink(status)) return {ReadStatus::NotRegular, {}, "it is a link"};
+    if (!fs::is_regular_file(status)) return {ReadStatus::NotRegular, {}, "it is not a regular file"};
+    const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
+    if (fs::file_size(path, ec) > maxBytes) return {ReadStatus::TooLarge, {}, tooLarge};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) return {ReadStatus::Unreadable, {}, std::strerror(errno)};
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    if (in.bad()) return {ReadStatus::Unreadable, {}, "it cannot be read"};
+    if (text.str().size() > maxBytes) return {ReadStatus::TooLarge, {}, tooLarge};
+    return {ReadStatus::Ok, text.str(), {}};
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    FileRead read = ReadRegularFile(path, static_cast<size_t>(-1), Links::Follow);
+    if (!read.Ok()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 std::optional<std::string> MoveFileAside(const std::string& path, std::string_view suffix, std::string& error) {

@@ -21,7 +21,8 @@ struct KnownLanguage {
 constexpr KnownLanguage KnownLanguages[] = {
     {"en", "US", "English"},  {"ru", "RU", "Русский"}, {"de", "DE", "Deutsch"},
     {"fr", "FR", "Français"}, {"es", "ES", "Español"}, {"uk", "UA", "Українська"},
-    {"it", "IT", "Italiano"},
+    {"it", "IT", "Italiano"}, {"pt", "BR", "Português"}, {"nl", "NL", "Nederlands"},
+    {"pl", "PL", "Polski"},   {"tr", "TR", "Türkçe"},   {"zh", "CN", "中文"},
 };
 
 const KnownLanguage* Known(std::string_view code) {
@@ -147,7 +148,10 @@ size_t Localization::LoadDirectory(const fs::path& folder) {
             continue;
         }
         bool isNew = !IsEnabled(code);
-        Add(code, "", std::move(parsed), path.string());
+        // The file names its language itself where it has the term; the built-in name otherwise.
+        auto named = parsed.entries.find("language_name");
+        std::string displayName = named == parsed.entries.end() ? std::string() : named->second;
+        Add(code, displayName, std::move(parsed), path.string());
         std::string region = RegionFromLocale(locale);
         if (isNew && !region.empty()) SetRegion(code, region);
         ++added;
@@ -171,6 +175,11 @@ const std::string& Localization::CurrentLanguageName() const {
     static const std::string none;
     auto* language = Find(_current.Value());
     return language ? language->name : none;
+}
+
+std::string Localization::NameOf(std::string_view code) const {
+    auto* language = Find(code);
+    return language ? language->name : std::string(code);
 }
 
 void Localization::SetCurrentLanguage(std::string_view code) {

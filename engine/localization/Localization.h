@@ -29,7 +29,8 @@ public:
     void AddLanguage(std::string_view code, std::string_view displayName, std::string_view poText);
     // Adds every *.po file of `folder` in file-name order; the code comes from the header's
     // "Language:" line, else from the file name ("ru.po", "pt_BR.po"). A region in it ("pt_BR")
-    // becomes the language's region. Returns the number of files added.
+    // becomes the language's region, and its "language_name" term the language's name. Returns the
+    // number of files added.
     size_t LoadDirectory(const std::filesystem::path& folder);
 
     const std::vector<std::string>& EnabledLanguages() const { return _order; }
@@ -40,6 +41,8 @@ public:
 
     ReadOnlyObservable<std::string> CurrentLanguage() const { return _current.AsReadOnly(); }
     const std::string& CurrentLanguageName() const;
+    // An enabled language's own name ("Deutsch"); the code itself when it is not enabled.
+    std::string NameOf(std::string_view code) const;
     // An unknown code is logged and changes nothing.
     void SetCurrentLanguage(std::string_view code);
     // Picks the language of a system locale ("ru_RU.UTF-8") if enabled, else the default.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/SafeNames.h"
+
 namespace td {
 
 namespace {
@@ -20,14 +22,7 @@ bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != 
 
 }  // namespace
 
-bool IsHttpsUrl(std::string_view url) {
-    constexpr std::string_view scheme = "https://";
-    if (url.size() <= scheme.size()) return false;
-    for (size_t i = 0; i < scheme.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
-    const char first = url[scheme.size()];
-    return first != '/' && first != '?' && first != '#';
-}
+bool IsHttpsUrl(std::string_view url) { return IsSafeHttpsUrl(url); }
 
 std::string RefusalReason(const HttpRequest& request) {
     if (!IsHttpsUrl(request.url)) return fmt::format("refused '{}': only https addresses are sent", request.url);

@@ -107,7 +107,7 @@ std::string CommandLineHelp() {
            "  --size WxH               window or screen size (default 1280x800)\n"
            "  --seconds S              quit after S seconds of game time\n"
            "  --data-dir DIR           preferences, logs and event files\n"
-           "  --lang CODE              language (en, de, fr, es, it, ru)\n"
+           "  --lang CODE              language (en, de, fr, es, it, ru, pt, nl, pl, tr, uk, zh)\n"
            "  --dev                    development build behaviour\n"
            "  --log FILE               the log, one entry per line\n"
            "  --script FILE            timed input: at T tap X Y | drag X1 Y1 X2 Y2 DUR | down ID X Y | move ID X Y DUR |\n"

@@ -14,6 +14,7 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeNames.h"
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include "engine/platform/UrlOpener.h"
 #endif
@@ -27,6 +28,11 @@
 namespace td {
 
 namespace {
+// SDL turns SIGINT and SIGTERM into a quit; a hang-up (the terminal closed, a session ended) must
+// save the same way instead of ending the process on the spot.
+volatile std::sig_atomic_t gHangUp = 0;
+extern "C" void OnHangUp(int) { gHangUp = 1; }
+
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr SDL_TouchID kScriptTouch = 4242;  // synthetic touches of the script and the autoplayer
 constexpr double kTapSeconds = 0.05;
@@ -66,7 +72,7 @@ EngineHost::EngineHost(AppOptions options) : _options(std::move(options)) {
             for (auto& p : problems) Log::Warning("Engine: script '{}' {}", _options.script, p);
         }
     }
-    if (!_options.frameTimes.empty()) _report.KeepFrameSamples();
+    if (!_options.frameTimes.empty()) _report.StreamFrameTimes(_options.frameTimes);
     if (_options.screenshotEvery) {
         std::error_code ec;
         std::filesystem::create_directories(_options.screenshotDir, ec);
@@ -108,6 +114,9 @@ bool EngineHost::Start(const std::string& fontFolder, std::string& error) {
         return false;
     }
     IMG_Init(IMG_INIT_PNG);
+#ifndef __EMSCRIPTEN__
+    std::signal(SIGHUP, OnHangUp);
+#endif
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
     if (_options.fullscreen && !_options.headless) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     _window = SDL_CreateWindow("Tumbledew", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width,
@@ -254,6 +263,11 @@ void EngineHost::PlayFingerCommand(const ScriptCommand& c, double now) {
 }
 
 void EngineHost::PollEvents() {
+    if (gHangUp) {
+        gHangUp = 0;
+        Log::Info("Engine: hang-up received; quitting as on a close");
+        Quit();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -435,16 +449,21 @@ void EngineHost::Run() {
 void EngineHost::Finish() {
     if (!_options.report.empty() && !_report.Write(_options.report))
         Log::Error("Engine: can't write the report '{}'", _options.report);
-    if (!_options.frameTimes.empty() && !_report.WriteFrameTimes(_options.frameTimes))
+    if (!_options.frameTimes.empty() && !_report.FinishFrameTimes())
         Log::Error("Engine: can't write the frame times '{}'", _options.frameTimes);
 }
 
 bool EngineHost::Screenshot(const std::string& path) { return _renderer->SaveScreenshot(path, _screenSize); }
 
 Observable<bool> EngineHost::OpenUrl(const std::string& url) {
-    if (url.rfind("https://", 0) != 0 || url.find_first_of(" \"'`\n\r\t") != std::string::npos) {
+    if (!IsSafeHttpsUrl(url)) {
         Log::Warning("Engine: refused to open '{}': only plain https addresses are opened", url);
         return Observable<bool>::Return(false);
+    }
+    // A check run must never start a browser on the machine it runs on.
+    if (_options.headless) {
+        Log::Info("Engine: headless, so '{}' is not opened", url);
+        return Observable<bool>::Return(true);
     }
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     return OpenUrlWithDesktop(url, _scheduler);

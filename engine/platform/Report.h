@@ -3,7 +3,9 @@
 // features add sections, none renames a field.
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,24 @@
 #include "engine/core/Log.h"
 
 namespace td {
+
+// Order statistics of a stream in fixed memory, however long the run: log-spaced buckets 1 % wide
+// (from 1 µs to about 3 hours), so p50/p95/p99 come within 0.5 % of the exact order statistic;
+// the max is exact.
+class PercentileSketch {
+public:
+    void Add(float value);
+    std::uint64_t Count() const { return _count; }
+    // As Percentiles gives it: {"p50":..,"p95":..,"p99":..,"max":..}.
+    nlohmann::json ToJson() const;
+
+private:
+    static constexpr std::size_t Buckets = 2400;
+    float Quantile(double q) const;
+    std::array<std::uint64_t, Buckets> _counts{};
+    std::uint64_t _count = 0;
+    float _min = 0, _max = 0;
+};
 
 class RunReport {
 public:
@@ -25,10 +45,10 @@ public:
     void CountDrawn() { ++_framesDrawn; }
     // A span of a still screen: the process's CPU time (all threads) and the wall time it lasted.
     void AddIdleSpan(double processCpuMicros, double wallMicros);
-    // Keeps every frame's game time and thread time too, for WriteFrameTimes (off: a soak stays flat).
-    void KeepFrameSamples() { _keepSamples = true; }
-    // One line a frame: frame,game_s,update_us,frame_cpu_us,frame_thread_us (empty when not measured).
-    bool WriteFrameTimes(const std::string& path) const;
+    // Streams one line a frame, frame,game_s,update_us,frame_cpu_us,frame_thread_us (empty when not
+    // measured), to path + ".tmp"; FinishFrameTimes puts it at path. Nothing is kept in memory.
+    bool StreamFrameTimes(const std::string& path);
+    bool FinishFrameTimes();
     void SetSection(const std::string& name, nlohmann::json section) { _sections[name] = std::move(section); }
 
     nlohmann::json ToJson() const;
@@ -40,6 +60,7 @@ public:
 
     static double MillisSinceProcessStart();
     static long PeakRssKb();
+    static long CurrentRssKb();
     // CPU time of the calling thread, or a negative number where the platform can't tell.
     static double ThreadCpuMicros();
     // CPU time of the whole process, or a negative number where the platform can't tell.
@@ -51,12 +72,13 @@ private:
     double _startupMs = -1;
     std::uint64_t _frames = 0;
     double _gameSeconds = 0;
-    std::vector<float> _update, _frame;
-    std::vector<float> _frameCpu;  // the frame thread's CPU time; the wall time where it can't be told
+    PercentileSketch _update, _frame;
+    PercentileSketch _frameCpu;  // the frame thread's CPU time; the wall time where it can't be told
     std::uint64_t _framesDrawn = 0;
     double _idleCpuMicros = 0, _idleWallMicros = 0;
-    bool _keepSamples = false;
-    std::vector<float> _gameTimes, _frameThread;  // only with KeepFrameSamples
+    std::string _frameTimesPath;
+    std::FILE* _frameTimes = nullptr;
+    bool _frameTimesFailed = false;
     nlohmann::json _sections = nlohmann::json::object();
 };
 

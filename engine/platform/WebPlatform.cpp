@@ -56,6 +56,10 @@ EM_JS(void, td_js_kiosk, (int on), {
     } catch (e) {}
 });
 
+EM_JS(void, td_js_fetch_speech, (const char* language), {
+    if (Module["tdFetchSpeech"]) Module["tdFetchSpeech"](UTF8ToString(language));
+});
+
 EM_JS(void, td_js_first_frame, (), {
     if (Module["tdFirstFrame"]) Module["tdFirstFrame"]();
 });
@@ -130,6 +134,8 @@ void LeaveWebPage() {
     Log::Info("Web: the game asked to quit; the page goes back");
     td_js_leave_page();
 }
+
+void FetchWebSpeech(const std::string& language) { td_js_fetch_speech(language.c_str()); }
 
 std::string DescribeLayout(Node& root) {
     nlohmann::json nodes = nlohmann::json::array();

@@ -12,6 +12,10 @@ class Node;
 // The host the page talks to; null detaches it.
 void AttachWebHost(EngineHost* host);
 
+// Asks the page to fetch a language's speech clips (its own package) if it has them and has not
+// yet; they land under assets/speech/<language> a moment later.
+void FetchWebSpeech(const std::string& language);
+
 // The first frame is on the canvas: the page takes its loading screen away.
 void TellPageFirstFrame();
 

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <type_traits>
 
 #include "engine/core/Log.h"
+#include "engine/core/Utf8.h"
 
 namespace td {
 
@@ -149,27 +151,69 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
     return entry.texture;
 }
 
-TTF_Font* Renderer::FontFor(float size, bool bold) {
+TTF_Font* Renderer::FontFor(float size, bool bold, bool cjk) {
     if (!_ttfReady) return nullptr;
+    if (cjk && _cjkFontMissing) return FontFor(size, bold, false);  // boxes beat no text at all
     int px = std::max(4, static_cast<int>(std::lround(size)));
-    int key = px * 2 + (bold ? 1 : 0);
+    int key = px * 4 + (cjk ? 2 : 0) + (bold ? 1 : 0);
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
-    auto path = _fontFolder + (bold ? "/Andika-Bold.ttf" : "/Andika-Regular.ttf");
+    // Andika has no Chinese: such texts take the Chinese font, which has the Latin letters too.
+    const char* weight = bold ? "Bold" : "Regular";
+    const std::string file = !cjk       ? fmt::format("/Andika-{}.ttf", weight)
+                             : _cjkWhole ? fmt::format("/NotoSansSC-{}.otf", weight)
+                                         : fmt::format("/NotoSansSC-Names-{}.otf", weight);
+    auto path = _fontFolder + file;
     TTF_Font* font = TTF_OpenFont(path.c_str(), px);
-    if (!font) Log::Error("Render: can't open the font '{}': {}", path, TTF_GetError());
+    if (!font) {
+        Log::Error("Render: can't open the font '{}': {}", path, TTF_GetError());
+        if (cjk) {
+            _cjkFontMissing = true;
+            return FontFor(size, bold, false);
+        }
+    }
     _fonts[key] = font;
     return font;
 }
 
+void Renderer::RefreshCjkFont() {
+    // The browser fetches the whole Chinese font with the Chinese clips; until it lands, the small
+    // one with the languages' own names ("中文") stands in, and what it drew is drawn again after.
+    if (_cjkWhole || _cjkCheckedFrame == _frame + 1) return;
+    _cjkCheckedFrame = _frame + 1;
+    std::error_code error;
+    if (!std::filesystem::exists(_fontFolder + "/NotoSansSC-Regular.otf", error)) return;
+    _cjkWhole = true;
+    _cjkFontMissing = false;  // the stand-in may have been missing; the whole font is here now
+    for (auto it = _fonts.begin(); it != _fonts.end();) {
+        if ((it->first & 2) == 0) {
+            ++it;
+            continue;
+        }
+        if (it->second) TTF_CloseFont(it->second);
+        it = _fonts.erase(it);
+    }
+    for (auto it = _texts.begin(); it != _texts.end();) {
+        if (!it->second.stopgap) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        it = _texts.erase(it);
+    }
+}
+
 Renderer::TextEntry* Renderer::TextTexture(const Text& text, float pixelSize) {
     SDL_Color ink = ToSdl(text.color.WithAlpha(1)), rim = ToSdl(text.outlineColor.WithAlpha(1));
+    const bool cjk = HasCjk(text.text);
+    if (cjk && !_cjkWhole) RefreshCjkFont();  // before the entry: finding the font may drop entries
     KeyBytes(_textKey, {}) << std::string_view(text.text) << std::lround(pixelSize) << text.bold << text.outline << ink.r
                            << ink.g << ink.b << rim.r << rim.g << rim.b;
     auto& entry = _texts[_textKey];
     entry.lastUsedFrame = _frame;
     if (entry.texture) return &entry;
-    TTF_Font* font = FontFor(pixelSize, text.bold);
+    TTF_Font* font = FontFor(pixelSize, text.bold, cjk);
     if (!font) return nullptr;
+    entry.stopgap = cjk && !_cjkWhole;
     // Colours are baked in; a fade only changes the alpha at draw time.
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.text.c_str(), ink);
     if (!surface) return nullptr;
@@ -194,7 +238,9 @@ Renderer::TextEntry* Renderer::TextTexture(const Text& text, float pixelSize) {
 }
 
 Vec2 Renderer::MeasureText(const std::string& text, float fontSize, bool bold) {
-    TTF_Font* font = FontFor(fontSize, bold);
+    const bool cjk = HasCjk(text);
+    if (cjk && !_cjkWhole) RefreshCjkFont();
+    TTF_Font* font = FontFor(fontSize, bold, cjk);
     int w = 0, h = 0;
     if (font) TTF_SizeUTF8(font, text.c_str(), &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};

@@ -39,7 +39,9 @@ struct RenderStats {
 
 class Renderer {
 public:
-    // fontFolder holds Andika-Regular.ttf and Andika-Bold.ttf.
+    // fontFolder holds Andika-Regular.ttf and Andika-Bold.ttf, and NotoSansSC-Regular.otf and
+    // NotoSansSC-Bold.otf for Chinese; where those come later (the browser), NotoSansSC-Names-*.otf
+    // with just the languages' own names draws Chinese meanwhile.
     Renderer(SDL_Renderer* renderer, std::string fontFolder);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -68,6 +70,7 @@ private:
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
         std::uint64_t lastUsedFrame = 0;
+        bool stopgap = false;  // drawn with the names-only Chinese font: drawn again once the whole one is here
     };
     // A picture kept pre-scaled (and pre-tinted, pre-faded, or turned) as it is drawn: in software,
     // a scaled, tinted, faded or turned draw costs a temporary surface or a slow blitter each time;
@@ -85,7 +88,10 @@ private:
     SDL_Texture* NativeOf(const std::shared_ptr<Texture>& texture);
     // RGBA bytes into a texture of the renderer's format.
     void Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height);
-    TTF_Font* FontFor(float size, bool bold);
+    TTF_Font* FontFor(float size, bool bold, bool cjk);
+    // Looks for the whole Chinese font (once a frame, until it is found); call it before taking a
+    // text entry, since finding the font drops the entries the stand-in drew.
+    void RefreshCjkFont();
     TextEntry* TextTexture(const Text& text, float pixelSize);
     void DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Vec2 screenSize);
     void DrawImage(const Image& image, const Rect& rect, float alpha);
@@ -114,7 +120,7 @@ private:
 
     SDL_Renderer* _renderer;
     std::string _fontFolder;
-    std::unordered_map<int, TTF_Font*> _fonts;  // key: pixel size * 2 + bold
+    std::unordered_map<int, TTF_Font*> _fonts;  // key: pixel size * 4 + Chinese * 2 + bold
     std::unordered_map<std::string, TextEntry> _texts;
     std::unordered_map<const Texture*, PixelEntry> _pixels;
     std::unordered_map<std::string, ScaledEntry> _scaled;  // copies made
@@ -135,6 +141,9 @@ private:
     std::vector<std::vector<Geometry>> _custom;
     std::optional<std::uint64_t> _shown;  // fingerprint of what the screen shows
     bool _ttfReady = false;
+    bool _cjkFontMissing = false;
+    bool _cjkWhole = false;
+    std::uint64_t _cjkCheckedFrame = 0;
     std::string _textureKey, _copyKey, _textKey;  // reused for every draw's lookups
 };
 

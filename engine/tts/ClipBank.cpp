@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "engine/audio/ClipLoader.h"
+#include "engine/core/AtomicFile.h"
+#include "engine/core/SafeNames.h"
 #include "engine/core/Log.h"
 
 namespace td {
@@ -47,12 +49,8 @@ std::string ClipBank::FileNameFor(std::string_view text) {
 }
 
 bool ClipBank::IsSafeFileName(std::string_view name) {
-    if (name.empty() || name.front() == '.') return false;
-    if (name.find_first_of("/\\:") != std::string_view::npos) return false;
-    if (name.find("..") != std::string_view::npos) return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20) return false;
-    return true;
+    // A plain name in the language's folder: no folders, nothing hidden.
+    return IsSafeContentPath(name) && name.find('/') == std::string_view::npos && name.front() != '.';
 }
 
 std::optional<std::filesystem::path> ClipBank::Find(std::string_view language, std::string_view text) {
@@ -99,25 +97,32 @@ void ClipBank::KeepWithinBudget() {
 }
 
 ClipBank::Language& ClipBank::LanguageFor(std::string_view code) {
-    if (auto found = _languages.find(code); found != _languages.end()) return found->second;
-    return _languages.emplace(std::string(code), ReadIndex(code)).first->second;
+    auto found = _languages.find(code);
+    if (found != _languages.end() && found->second.indexed) return found->second;
+    if (found == _languages.end()) found = _languages.emplace(std::string(code), Language{}).first;
+    found->second = ReadIndex(code);
+    return found->second;
 }
 
 ClipBank::Language ClipBank::ReadIndex(std::string_view code) const {
     Language language;
     if (!IsLanguageCode(code)) {
         Log::Warning("Speech clips: '{}' is not a language code; no clips for it", code);
+        language.indexed = true;  // never one: not worth looking again
         return language;
     }
     const auto path = _root / std::string(code) / std::string(IndexFileName);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    FileRead read = ReadRegularFile(path.string(), MaxContentIndexBytes, Links::Follow);
+    if (read.status == ReadStatus::Missing) {
         Log::Debug("Speech clips: no index at {}", path.string());
         return language;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    const auto index = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    language.indexed = true;
+    if (!read.Ok()) {
+        Log::Warning("Speech clips: {} is refused ({}); the language is spoken live", path.string(), read.reason);
+        return language;
+    }
+    const auto index = nlohmann::json::parse(read.bytes, nullptr, /*allow_exceptions=*/false);
     if (index.is_discarded() || !index.is_object()) {
         Log::Warning("Speech clips: {} is not an object of text to file; the language is spoken live", path.string());
         return language;

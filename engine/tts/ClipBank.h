@@ -31,7 +31,8 @@ public:
     ClipBank(const ClipBank&) = delete;
     ClipBank& operator=(const ClipBank&) = delete;
 
-    // The file listed for exactly `text` in `language`.
+    // The file listed for exactly `text` in `language`. A language without an index yet is looked
+    // for again on each call: the browser fetches a language's clips when it is chosen.
     std::optional<std::filesystem::path> Find(std::string_view language, std::string_view text);
     // The decoded clip, or nullptr when there is none or it does not decode (tried once per file).
     std::shared_ptr<const AudioClip> Clip(std::string_view language, std::string_view text);
@@ -46,6 +47,7 @@ public:
 
 private:
     struct Language {
+        bool indexed = false;  // an index was read; until then each lookup looks again
         std::map<std::string, std::string, std::less<>> files;  // text -> file name
         struct Kept {
             std::shared_ptr<const AudioClip> clip;  // nullptr: does not decode, not retried

@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -79,16 +81,23 @@ std::optional<Ranked> Describe(const espeak_VOICE& entry) {
     if (!entry.name || !entry.identifier || !entry.languages || !entry.languages[0]) return std::nullopt;
     if (std::string_view(entry.identifier).starts_with("mb/")) return std::nullopt;  // needs MBROLA data
     Ranked ranked{{entry.name, "", ""}, entry.identifier, NoPriority};
+    std::vector<std::pair<std::string_view, int>> tags;
     for (const char* p = entry.languages; *p;) {
-        const int priority = static_cast<unsigned char>(*p);
         const std::string_view tag(p + 1);
-        if (ranked.voice.culture.empty()) {
-            ranked.voice.culture = CultureOf(tag);
-            ranked.voice.language = std::string(tag.substr(0, tag.find('-')));
-        }
-        if (tag == ranked.voice.language) ranked.priority = std::min(ranked.priority, priority);
+        tags.emplace_back(tag, static_cast<unsigned char>(*p));
         p += tag.size() + 2;
     }
+    ranked.voice.culture = CultureOf(tags.front().first);
+    ranked.voice.language = std::string(tags.front().first.substr(0, tags.front().first.find('-')));
+    // Mandarin is "cmn" first and "zh" after: the game asks by two-letter code.
+    if (ranked.voice.language.size() == 3)
+        for (const auto& [tag, priority] : tags)
+            if (tag.size() == 2) {
+                ranked.voice.language = std::string(tag);
+                break;
+            }
+    for (const auto& [tag, priority] : tags)
+        if (tag == ranked.voice.language) ranked.priority = std::min(ranked.priority, priority);
     for (auto& c : ranked.voice.language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return ranked;
 }

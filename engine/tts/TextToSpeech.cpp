@@ -8,13 +8,25 @@ namespace td {
 
 std::string ToString(const TtsVoice& voice) { return fmt::format("{} [{}]", voice.name, voice.culture); }
 
-std::optional<TtsVoice> ITextToSpeechEngine::FindVoice(std::string_view language, std::string_view fallback) const {
-    for (const auto* wanted : {&language, &fallback}) {
-        if (wanted->empty()) continue;
-        for (const auto& voice : Voices())
-            if (voice.language == *wanted) return voice;
+std::optional<TtsVoice> PickVoice(const std::vector<TtsVoice>& voices, std::string_view language,
+                                  std::string_view region) {
+    const TtsVoice* first = nullptr;
+    for (const auto& voice : voices) {
+        if (language.empty() || voice.language != language) continue;
+        if (!first) first = &voice;
+        // The engine's own first choice stands when it names a region ("en" stays "en-GB").
+        if (region.empty() || first->culture != first->language) break;
+        const std::string_view culture = voice.culture;
+        if (culture.size() == language.size() + 1 + region.size() && culture.substr(language.size() + 1) == region)
+            return voice;
     }
-    return std::nullopt;
+    return first ? std::optional<TtsVoice>(*first) : std::nullopt;
+}
+
+std::optional<TtsVoice> ITextToSpeechEngine::FindVoice(std::string_view language, std::string_view fallback,
+                                                       std::string_view region) const {
+    if (auto voice = PickVoice(Voices(), language, region)) return voice;
+    return PickVoice(Voices(), fallback);
 }
 
 UtteranceId NullTextToSpeechEngine::Speak(const std::string& /*text*/, const std::optional<TtsVoice>& /*voice*/,

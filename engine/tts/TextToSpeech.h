@@ -24,6 +24,11 @@ struct TtsVoice {
 // For logs: "English (Great Britain) [en-GB]".
 std::string ToString(const TtsVoice& voice);
 
+// The first voice of `language`, else none. When that voice names no region (espeak's "pt" is
+// Portugal's), a voice of `region` goes before it: "pt" in "BR" gets "pt-BR".
+std::optional<TtsVoice> PickVoice(const std::vector<TtsVoice>& voices, std::string_view language,
+                                  std::string_view region = "");
+
 // Handed out by Speak, counting from 1.
 using UtteranceId = std::uint64_t;
 
@@ -61,8 +66,9 @@ public:
     Observable<TtsFailure> Failed() const { return _failed.AsObservable(); }
 
     // The first voice whose language is exactly `language` ("en" never matches "en-US" or "eng"),
-    // else the first of `fallback`, else none.
-    std::optional<TtsVoice> FindVoice(std::string_view language, std::string_view fallback = "en") const;
+    // one of `region` first (PickVoice), else the first of `fallback`, else none.
+    std::optional<TtsVoice> FindVoice(std::string_view language, std::string_view fallback = "en",
+                                      std::string_view region = "") const;
 
 protected:
     // For implementations, from Update only.

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "engine/core/Errors.h"
+#include "engine/core/Utf8.h"
 #include "engine/scene/ProceduralArt.h"
 
 namespace td {
@@ -217,38 +218,63 @@ std::shared_ptr<Sprite> Again() {
 
 namespace {
 
-size_t CodePoints(std::string_view text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
+// A piece of text no line breaks inside: a word, or one Chinese character with the punctuation
+// that follows it. Widths are in half-em units: a Latin letter is one, a Chinese character two.
+struct Piece {
+    std::string text;
+    size_t width = 0;
+    bool spaceBefore = false;  // joined to the piece before by a space
+};
 
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text) {
-        if (c == ' ' || c == '\n' || c == '\t') {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word += c;
+std::vector<Piece> Pieces(const std::string& text) {
+    std::vector<Piece> pieces;
+    bool space = false, open = false;  // open: the last piece still takes letters
+    for (char32_t c : DecodeUtf8(text)) {
+        if (c == U' ' || c == U'\n' || c == U'\t') {
+            space = !pieces.empty();
+            open = false;
+            continue;
         }
+        const bool cjk = IsCjk(c);
+        const bool attach = !pieces.empty() && !space && (open ? !cjk : IsCjkClosing(c));
+        if (!attach) pieces.push_back({{}, 0, space});
+        pieces.back().text += EncodeUtf8(c);
+        pieces.back().width += cjk ? 2 : 1;
+        open = !cjk;
+        space = false;
     }
-    if (!word.empty()) words.push_back(std::move(word));
-    return words;
+    return pieces;
 }
 
-// Greedy lines no longer than `width` code points (a longer word stands alone).
-std::vector<std::string> GreedyLines(const std::vector<std::string>& words, size_t width) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const std::string& word : words) {
-        if (!line.empty() && CodePoints(line) + 1 + CodePoints(word) > width) {
+size_t LineWidth(const std::vector<Piece>& line) {
+    size_t width = 0;
+    for (size_t i = 0; i < line.size(); ++i) width += line[i].width + (i > 0 && line[i].spaceBefore ? 1 : 0);
+    return width;
+}
+
+std::string Join(const std::vector<Piece>& line) {
+    std::string text;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (i > 0 && line[i].spaceBefore) text += ' ';
+        text += line[i].text;
+    }
+    return text;
+}
+
+// Greedy lines no wider than `width` (a longer piece stands alone).
+std::vector<std::vector<Piece>> GreedyLines(const std::vector<Piece>& pieces, size_t width) {
+    std::vector<std::vector<Piece>> lines;
+    std::vector<Piece> line;
+    size_t used = 0;
+    for (const Piece& piece : pieces) {
+        const size_t gap = line.empty() || !piece.spaceBefore ? 0 : 1;
+        if (!line.empty() && used + gap + piece.width > width) {
             lines.push_back(std::move(line));
             line.clear();
+            used = 0;
         }
-        if (!line.empty()) line += ' ';
-        line += word;
+        used += (line.empty() ? 0 : gap) + piece.width;
+        line.push_back(piece);
     }
     if (!line.empty()) lines.push_back(std::move(line));
     return lines;
@@ -258,16 +284,14 @@ std::vector<std::string> GreedyLines(const std::vector<std::string>& words, size
 
 std::vector<std::string> WrapText(const std::string& text, size_t maxChars, size_t maxLines) {
     TD_ASSERT(maxChars > 0 && maxLines > 0, "a wrapped label needs room for one character on one line");
-    const auto words = Words(text);
-    if (words.empty()) return {};
-    std::vector<std::string> lines = GreedyLines(words, maxChars);
+    const auto pieces = Pieces(text);
+    if (pieces.empty()) return {};
+    auto lines = GreedyLines(pieces, maxChars);
     if (lines.size() > 1 && lines.size() <= maxLines) {
         // Even out the lines: the narrowest width that still needs no more lines.
-        size_t total = 0;
-        for (const auto& w : words) total += CodePoints(w) + 1;
         const size_t count = lines.size();
-        for (size_t width = std::max<size_t>(1, total / count); width < maxChars; ++width) {
-            auto tried = GreedyLines(words, width);
+        for (size_t width = std::max<size_t>(1, LineWidth(pieces) / count); width < maxChars; ++width) {
+            auto tried = GreedyLines(pieces, width);
             if (tried.size() == count) {
                 lines = std::move(tried);
                 break;
@@ -275,10 +299,13 @@ std::vector<std::string> WrapText(const std::string& text, size_t maxChars, size
         }
     }
     while (lines.size() > maxLines) {
-        lines[maxLines - 1] += ' ' + lines[maxLines];
+        auto& last = lines[maxLines - 1];
+        last.insert(last.end(), lines[maxLines].begin(), lines[maxLines].end());
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(maxLines));
     }
-    return lines;
+    std::vector<std::string> joined;
+    for (const auto& line : lines) joined.push_back(Join(line));
+    return joined;
 }
 
 void WrappedTermLabel::Bind(const Localization* localization, std::vector<Text*> lines, size_t maxCharsPerLine) {

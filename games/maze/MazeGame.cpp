@@ -45,6 +45,7 @@ void MazeGame::StartNewRound(MazeTheme theme, MazeShape shape, std::int32_t from
         round,
         [this, theme, shape, fromNum, toNum] {
             CurrentRoundInternal.Set(nullptr);
+            RoundsCompletedInternal.OnNext(TitleFor(theme, shape));
             StartNewRound(theme, shape, fromNum, toNum);
         },
         [this] { IsActiveInternal.Set(false); });

@@ -44,6 +44,7 @@ void MemoryGame::StartNewRound(const std::string& setId, MemoryGameSize pairCoun
         round,
         [this, setId, pairCount] {
             CurrentRoundInternal.Set(nullptr);
+            RoundsCompletedInternal.OnNext(TitleFor(pairCount));
             StartNewRound(setId, pairCount);
         },
         [this] {

@@ -34,4 +34,6 @@ void NumbersGame::Stop() {
 
 void NumbersGame::Dispose() { _disposable.Clear(); }
 
+void NumbersGame::RoundCompleted() { RoundsCompletedInternal.OnNext(RoundTitle::NumbersLearningBoxes); }
+
 }  // namespace td

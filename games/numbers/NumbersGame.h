@@ -29,6 +29,8 @@ public:
     const Command<NumberLearningGame>& Run() const { return _run; }
 
     void Stop();
+    // Told by the round's presenter when the child has answered a board right.
+    void RoundCompleted();
     // Drops the game's subscription to Run; later executions start nothing.
     void Dispose();
 

@@ -162,6 +162,7 @@ void NumbersRoundPresenter::OnWrongAnswer() {
 }
 
 void NumbersRoundPresenter::OnRoundCompleted() {
+    _game.RoundCompleted();
     _demo.Clear();
     _demo += _speech.SpeakObservable(std::to_string(_spawnedItems.size())).First().Subscribe([this] {
         _demo += _scheduler.Schedule(ComplimentDelaySecs, [this] {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/core/Log.h"
-#include "navigation/menu/MenuArt.h"
+#include "engine/ui/MenuArt.h"
 
 namespace td {
 
@@ -17,11 +17,9 @@ public:
         Node* view = nullptr;
         Node* sets = nullptr;
         Node* back = nullptr;
-        std::map<std::string, Node*, std::less<>> setButtons;
-        std::map<std::pair<MazeTheme, MazeShape>, Node*> mazeButtons;
-        std::map<MemoryGameSize, Node*> sizeToggles;
-        std::map<std::string, Node*, std::less<>> boardButtons;
-        Node* sizes = nullptr;
+        std::map<std::string, Node*, std::less<>> choices;
+        std::map<std::string, Node*, std::less<>> options;
+        Node* optionsRow = nullptr;
     };
 
     MenuModel model;
@@ -51,116 +49,6 @@ const Color ShadeColor{0.25f, 0.3f, 0.45f, 0.22f};
 const Color SilhouetteColor{0, 0, 0, 0.75f};
 const Color ArrowColor{0.98f, 0.55f, 0.2f, 1};
 
-// Where a picture sits on its card: fractions of the card, top-left origin.
-struct PictureSpot {
-    PictureSpot(const char* k, Rect b, Color t = Color::White()) : key(k), box(b), tint(t) {}
-    const char* key;
-    Rect box;
-    Color tint;
-};
-
-// A drawing of the menu's own (no file), placed like a picture.
-struct DrawnSpot {
-    std::shared_ptr<Sprite> sprite;
-    Rect box;
-    Color tint;
-};
-
-struct Art {
-    Art(std::vector<PictureSpot> p = {}, std::optional<Rect> cover = std::nullopt)
-        : pictures(std::move(p)), scratchCover(cover) {}
-    std::vector<PictureSpot> pictures;
-    std::optional<Rect> scratchCover;  // where a scratch cover lies over the pictures
-    std::vector<DrawnSpot> drawn;      // under the pictures
-};
-
-const Color CoralWalls{0.93f, 0.45f, 0.38f, 1};
-const Color HedgeWalls{0.2f, 0.5f, 0.2f, 1};
-
-Color MazeCardColor(MazeTheme theme) {
-    return theme == MazeTheme::Forest ? Color{0.82f, 0.95f, 0.74f, 1} : Color{0.74f, 0.9f, 1.0f, 1};
-}
-
-// The sea or the forest by its creatures and wall colour; the shape by the drawn maze.
-Art MazeArt(MazeTheme theme, MazeShape shape) {
-    bool forest = theme == MazeTheme::Forest;
-    const Rect maze{0.04f, 0.08f, 0.6f, 0.84f};
-    const Rect first{0.66f, 0.12f, 0.31f, 0.4f}, second{0.68f, 0.56f, 0.28f, 0.34f};
-    Art art = forest ? Art{{{"forest_char_fox", first}, {"forest_char_hedgehog", second}}}
-                     : Art{{{"sea_fish", first}, {"sea_crab", second}}};
-    art.drawn.push_back({shape == MazeShape::Circle ? MenuArt::RoundMazeIcon() : MenuArt::SquareMazeIcon(), maze,
-                         forest ? HedgeWalls : CoralWalls});
-    return art;
-}
-
-Color CardColor(GameType type) {
-    switch (type) {
-        case GameType::Shadows: return {0.89f, 0.86f, 1.0f, 1};
-        case GameType::Halves: return {0.84f, 0.96f, 0.88f, 1};
-        case GameType::Feed: return {1.0f, 0.9f, 0.8f, 1};
-        case GameType::Houses: return {0.84f, 0.93f, 1.0f, 1};
-        case GameType::ScratchPictureDrawing: return {1.0f, 0.96f, 0.8f, 1};
-        case GameType::Maze: return {0.78f, 0.92f, 0.98f, 1};
-        case GameType::Memory: return {0.86f, 0.9f, 1.0f, 1};
-        case GameType::Popit: return {1.0f, 0.88f, 0.93f, 1};
-        case GameType::NumbersLearning: return {0.9f, 0.97f, 0.84f, 1};
-        default: return {1, 0.93f, 0.95f, 1};
-    }
-}
-
-// Each picture tells the game without words.
-Art GameArt(GameType type) {
-    switch (type) {
-        case GameType::Shadows:  // an elephant and its shadow
-            return {{{"africa_10", {0.05f, 0.16f, 0.44f, 0.68f}},
-                     {"africa_10", {0.51f, 0.16f, 0.44f, 0.68f}, SilhouetteColor}}};
-        case GameType::Halves:  // a lion's two halves, slightly apart
-            return {{{"africa_1_half_l", {0.18f, 0.15f, 0.29f, 0.7f}},
-                     {"africa_1_half_r", {0.53f, 0.15f, 0.29f, 0.7f}}}};
-        case GameType::Feed:  // a monkey and its banana
-            return {{{"africa_2", {0.04f, 0.12f, 0.52f, 0.76f}}, {"food_11", {0.58f, 0.4f, 0.36f, 0.44f}}}};
-        case GameType::Houses:  // a T-rex by its volcano
-            return {{{"h3", {0.42f, 0.08f, 0.54f, 0.8f}}, {"d2", {0.04f, 0.24f, 0.46f, 0.66f}}}};
-        case GameType::ScratchPictureDrawing:  // a lion half under a scratched cover
-            return {{{"africa_1", {0.2f, 0.1f, 0.6f, 0.8f}}}, Rect{0.5f, 0.14f, 0.3f, 0.72f}};
-        case GameType::Maze:  // a fish on its way through a little maze
-            return MazeArt(MazeTheme::Water, MazeShape::Rect);
-        case GameType::Memory: {  // two card backs and a turned card with its picture
-            Art art{{{"farm_4", {0.56f, 0.2f, 0.38f, 0.6f}}}};
-            art.drawn.push_back({MenuArt::CardGridIcon(2, 1), {0.04f, 0.18f, 0.52f, 0.64f}, Color::White()});
-            art.drawn.push_back({MenuArt::RoundedCard(), {0.55f, 0.18f, 0.4f, 0.64f}, Color::White()});
-            return art;
-        }
-        case GameType::Popit: {
-            Art art;
-            art.drawn.push_back({MenuArt::PopitIcon(false), {0.15f, 0.08f, 0.7f, 0.84f}, Color::White()});
-            return art;
-        }
-        case GameType::NumbersLearning:  // a box floating down on its parachute
-            return {{{"parachute", {0.2f, 0.04f, 0.5f, 0.5f}}, {"box", {0.3f, 0.5f, 0.3f, 0.42f}},
-                     {"digit_3", {0.66f, 0.42f, 0.28f, 0.5f}, {0.26f, 0.6f, 0.95f, 1}}}};
-        default: return {};
-    }
-}
-
-Art SetArt(std::string_view setId) {
-    using namespace ElementSets;
-    const Rect left{0.03f, 0.14f, 0.48f, 0.72f}, right{0.49f, 0.14f, 0.48f, 0.72f};
-    const Rect first{0.04f, 0.2f, 0.3f, 0.6f}, second{0.35f, 0.2f, 0.3f, 0.6f}, third{0.66f, 0.2f, 0.3f, 0.6f};
-    if (setId == Farm) return {{{"farm_4", left}, {"farm_7", right}}};           // cow, pig
-    if (setId == Africa) return {{{"africa_1", left}, {"africa_7", right}}};     // lion, giraffe
-    if (setId == Dinosaurs) return {{{"d2", left}, {"d1", right}}};              // T-rex, long-neck
-    if (setId == Digits)  // drawn white; tinted like a rainbow
-        return {{{"digit_1", first, {0.93f, 0.27f, 0.3f, 1}},
-                 {"digit_2", second, {0.98f, 0.62f, 0.1f, 1}},
-                 {"digit_3", third, {0.26f, 0.72f, 0.36f, 1}}}};
-    if (setId == Shapes)
-        return {{{"shape_1", first, {0.3f, 0.55f, 0.95f, 1}},
-                 {"shape_4", second, {0.98f, 0.78f, 0.12f, 1}},
-                 {"shape_5", third, {0.94f, 0.38f, 0.6f, 1}}}};
-    return {};
-}
-
 RectTransform& Ui(Node& node) { return UiRect(node); }
 
 Node& Stretched(Node& parent, std::string name) { return CreateStretchedChild(parent, std::move(name)); }
@@ -174,8 +62,8 @@ Node& Boxed(Node& parent, std::string name, Vec2 min, Vec2 max) {
     return node;
 }
 
-void AddPicture(Node& parent, const MainMenuDeps& deps, const PictureSpot& spot) {
-    auto& node = Boxed(parent, std::string("Picture.") + spot.key, {spot.box.x, spot.box.y},
+void AddPicture(Node& parent, const MainMenuDeps& deps, const CardPicture& spot) {
+    auto& node = Boxed(parent, "Picture." + spot.key, {spot.box.x, spot.box.y},
                        {spot.box.x + spot.box.w, spot.box.y + spot.box.h});
     auto& image = AddImage(node, nullptr, spot.tint, false);
     image.preserveAspect = true;
@@ -211,7 +99,7 @@ Node& MakeButton(Node& parent, std::string name, const MainMenuDeps& deps, const
     return node;
 }
 
-void FillArt(Node& art, const Art& content, const MainMenuDeps& deps, const SharedArt& shared) {
+void FillArt(Node& art, const MenuCardArt& content, const MainMenuDeps& deps, const SharedArt& shared) {
     int drawnIndex = 0;
     for (auto& spot : content.drawn) {
         auto& b = spot.box;
@@ -295,29 +183,28 @@ void SizeToggles(Node& row) {
 const Color ToggleOff{1, 1, 1, 0.55f};
 const Color ToggleOn{1.0f, 0.86f, 0.35f, 1};
 
-// A size toggle's look (the chosen one glows and stands out) and its choice.
-class MemorySizeToggle final : public Component {
+// An option toggle's look (the chosen one glows and stands out) and its effect.
+class MenuOptionToggle final : public Component {
 public:
-    void Bind(Toggle& toggle, Image& back, std::unique_ptr<MemoryGameDifficultyToggleModel> model) {
-        _model = std::move(model);
+    void Bind(Toggle& toggle, Image& back, std::function<void(bool)> toggled) {
+        _toggled = std::move(toggled);
         Image* image = &back;
         Node* node = &GetNode();
         _isOn = toggle.isOn.Subscribe([this, image, node](bool on) {
             image->color = on ? ToggleOn : ToggleOff;
             node->SetLocalScale(on ? Vec2{1.08f, 1.08f} : Vec2{1, 1});
-            _model->Toggled(on);
+            if (_toggled) _toggled(on);
         });
     }
 
 private:
-    std::unique_ptr<MemoryGameDifficultyToggleModel> _model;
+    std::function<void(bool)> _toggled;
     Subscription _isOn;
 };
 
-// The seven board sizes as toggles over the set buttons: the chosen one glows and stands out.
-void BuildMemorySizes(Node& view, Node& sets, MainMenuState::KindScreen& screen, const MainMenuDeps& deps,
-                      const SharedArt& shared) {
-    TD_ASSERT(deps.memoryGame != nullptr, "the Memory screen needs the memory game (MainMenuDeps::memoryGame)");
+// A kind's options as one row of toggles over its choices: the chosen one glows and stands out.
+void BuildOptions(Node& view, Node& sets, MainMenuState::KindScreen& screen, const std::vector<MenuOption>& options,
+                  const SharedArt& shared) {
     auto& setsRt = Ui(sets);
     setsRt.anchorMin.y = MainMenu::SizesBand;
     auto& row = Boxed(view, "Sizes", SafeMin, {SafeMax.x, MainMenu::SizesBand - 0.03f});
@@ -327,23 +214,18 @@ void BuildMemorySizes(Node& view, Node& sets, MainMenuState::KindScreen& screen,
     rowRt.anchoredPosition = {band / 2, 0};
     auto& grid = row.AddComponent<GridLayoutGroup>();
     grid.spacing = {18, 18};
-    screen.sizes = &row;
-    const auto table = MemoryGameSettings::Default();
-    MemoryGame* game = deps.memoryGame;
-    for (MemoryGameSize size : AllMemoryGameSizes) {
-        int cards = static_cast<int>(size);
-        auto& node = row.CreateChild("Size." + std::to_string(cards));
+    screen.optionsRow = &row;
+    for (auto& option : options) {
+        auto& node = row.CreateChild(option.name);
         Ui(node);
         auto& toggle = node.AddComponent<Toggle>();
         toggle.group = 1;
         auto& back = AddImage(node, shared.card, ToggleOff, true);
-        const MemoryGameSetting* setting = table.Find(size);
         auto& icon = Boxed(node, "Cards", {0.08f, 0.12f}, {0.92f, 0.88f});
-        AddImage(icon, MenuArt::CardGridIcon(cards, setting ? setting->rowCount : 1), Color::White(), false)
-            .preserveAspect = true;
-        toggle.isOn.Set(game->Size() == size);
-        node.AddComponent<MemorySizeToggle>().Bind(toggle, back, std::make_unique<MemoryGameDifficultyToggleModel>(*game, size));
-        screen.sizeToggles[size] = &node;
+        AddImage(icon, option.icon, Color::White(), false).preserveAspect = true;
+        toggle.isOn.Set(option.isOn && option.isOn());
+        node.AddComponent<MenuOptionToggle>().Bind(toggle, back, option.toggled);
+        screen.options[option.name] = &node;
     }
 }
 
@@ -418,32 +300,18 @@ Node* MainMenu::FindButton(GameType type) const {
     return it == _state->topButtons.end() ? nullptr : it->second;
 }
 
-Node* MainMenu::FindSetButton(GameType type, std::string_view setId) const {
+Node* MainMenu::FindChoice(GameType type, std::string_view name) const {
     auto screen = _state->screens.find(type);
     if (screen == _state->screens.end()) return nullptr;
-    auto it = screen->second.setButtons.find(setId);
-    return it == screen->second.setButtons.end() ? nullptr : it->second;
+    auto it = screen->second.choices.find(name);
+    return it == screen->second.choices.end() ? nullptr : it->second;
 }
 
-Node* MainMenu::FindMazeButton(MazeTheme theme, MazeShape shape) const {
-    auto screen = _state->screens.find(GameType::Maze);
+Node* MainMenu::FindOption(GameType type, std::string_view name) const {
+    auto screen = _state->screens.find(type);
     if (screen == _state->screens.end()) return nullptr;
-    auto it = screen->second.mazeButtons.find({theme, shape});
-    return it == screen->second.mazeButtons.end() ? nullptr : it->second;
-}
-
-Node* MainMenu::FindMemorySizeToggle(MemoryGameSize size) const {
-    auto screen = _state->screens.find(GameType::Memory);
-    if (screen == _state->screens.end()) return nullptr;
-    auto it = screen->second.sizeToggles.find(size);
-    return it == screen->second.sizeToggles.end() ? nullptr : it->second;
-}
-
-Node* MainMenu::FindPopitButton(std::string_view board) const {
-    auto screen = _state->screens.find(GameType::Popit);
-    if (screen == _state->screens.end()) return nullptr;
-    auto it = screen->second.boardButtons.find(board);
-    return it == screen->second.boardButtons.end() ? nullptr : it->second;
+    auto it = screen->second.options.find(name);
+    return it == screen->second.options.end() ? nullptr : it->second;
 }
 
 Node* MainMenu::FindBackButton(GameType type) const {
@@ -467,7 +335,7 @@ void MainMenu::OnScreenSize(Vec2 screenSize) {
         rt.sizeDelta = wide ? Vec2{-band, 0} : Vec2{0, -band};
         rt.anchoredPosition = wide ? Vec2{band / 2, 0} : Vec2{0, band / 2};
         SizeGrid(*screen.sets);
-        if (screen.sizes) SizeToggles(*screen.sizes);
+        if (screen.optionsRow) SizeToggles(*screen.optionsRow);
     }
 }
 
@@ -475,7 +343,6 @@ void MainMenu::OnScreenSize(Vec2 screenSize) {
 
 MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
     TD_ASSERT(CanvasOf(canvasNode) != nullptr, "build the menu under a node with a Canvas");
-    TD_ASSERT(static_cast<bool>(deps.startGame), "the menu needs startGame to start what a set button picks");
     auto& root = Stretched(canvasNode, "MainMenu");
     auto& state = root.AddComponent<MainMenuState>();
     SharedArt shared;
@@ -492,13 +359,14 @@ MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
                         {std::min(PhoneMax.x, 1 - TopSideBand), PhoneMax.y});
     auto& buttons = MakeGrid(tablet, "Buttons");
     state.buttons = &buttons;
-    for (GameType type : OfferedGameKinds()) {
+    for (const GameCard& card : deps.games) {
         Node* art = nullptr;
+        GameType type = card.type;
+        // A card with nothing to choose starts its game at once.
         std::function<void()> action = [&presenter, type] { presenter.ToGameType(static_cast<int>(type)); };
-        if (type == GameType::NumbersLearning) action = deps.startNumbers;
-        auto& button = MakeButton(buttons, std::string(ToString(type)), deps, shared, CardColor(type),
-                                  std::move(action), art);
-        FillArt(*art, GameArt(type), deps, shared);
+        if (card.choices.empty()) action = card.start;
+        auto& button = MakeButton(buttons, std::string(ToString(type)), deps, shared, card.color, std::move(action), art);
+        FillArt(*art, card.art, deps, shared);
         state.topButtons[type] = &button;
     }
     auto& buttonSize = top.AddComponent<MainMenuButtonSize>();
@@ -508,13 +376,10 @@ MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
     state.buttonSize = &buttonSize;
     deps.views.Register(CanvasSwitcher::TopViewName, CanvasSwitcher::Category, top);
 
-    // One screen per kind: its sets and the way back.
-    auto startGame = deps.startGame;
-    for (GameType type : OfferedGameKinds()) {
-        auto sets = OfferedSets(type);
-        bool mazes = type == GameType::Maze;
-        bool boards = type == GameType::Popit;
-        if (sets.empty() && !mazes && !boards) continue;
+    // One screen per kind: its choices and the way back.
+    for (const GameCard& card : deps.games) {
+        if (card.choices.empty()) continue;
+        GameType type = card.type;
         auto name = CanvasSwitcher::ViewName(type);
         auto& view = Stretched(root, name);
         auto& screen = state.screens[type];
@@ -522,46 +387,12 @@ MainMenu BuildMainMenu(Node& canvasNode, const MainMenuDeps& deps) {
         auto& area = Boxed(view, "Sets", SafeMin, SafeMax);
         area.AddComponent<GridLayoutGroup>().spacing = {MainMenu::CardSpacing, MainMenu::CardSpacing};
         screen.sets = &area;
-        if (type == GameType::Memory) BuildMemorySizes(view, area, screen, deps, shared);
-        for (auto& setId : sets) {
+        if (!card.options.empty()) BuildOptions(view, area, screen, card.options, shared);
+        for (const MenuChoice& choice : card.choices) {
             Node* art = nullptr;
-            std::function<void()> action = [startGame, type, setId] { startGame(StartGameData{type, setId}); };
-            if (type == GameType::Memory) {
-                auto start = std::make_shared<StartMemoryGameButtonModel>(*deps.memoryGame, setId, MemoryGameSize{});
-                action = [start] { start->Click(); };
-            }
-            auto& button = MakeButton(area, setId, deps, shared, CardColor(type), std::move(action), art);
-            FillArt(*art, SetArt(setId), deps, shared);
-            screen.setButtons[setId] = &button;
-        }
-        if (boards) {
-            for (auto& board : OfferedPopitBoards()) {
-                Node* art = nullptr;
-                auto startPopit = deps.startPopit;
-                auto& button = MakeButton(area, "Popit." + board, deps, shared, CardColor(type), [startPopit, board] {
-                    if (startPopit) startPopit(board);
-                }, art);
-                Art drawn;
-                drawn.drawn.push_back({MenuArt::PopitIcon(board == "hexagon"), {0.12f, 0.06f, 0.76f, 0.88f},
-                                       Color::White()});
-                FillArt(*art, drawn, deps, shared);
-                screen.boardButtons[board] = &button;
-            }
-        }
-        if (mazes) {
-            for (auto& choice : OfferedMazes()) {
-                Node* art = nullptr;
-                auto name = fmt::format("Maze.{}.{}", ToString(choice.theme), ToString(choice.shape));
-                auto& button = MakeButton(area, name, deps, shared, MazeCardColor(choice.theme), {}, art);
-                FillArt(*art, MazeArt(choice.theme, choice.shape), deps, shared);
-                auto& start = button.AddComponent<StartMazeButton>();
-                start.theme = choice.theme;
-                start.shape = choice.shape;
-                start.fromNum = choice.fromNum;
-                start.toNum = choice.toNum;
-                start.Bind(button.RequireComponent<Button>(), deps.startMaze);
-                screen.mazeButtons[{choice.theme, choice.shape}] = &button;
-            }
+            auto& button = MakeButton(area, choice.name, deps, shared, choice.color, choice.start, art);
+            FillArt(*art, choice.art, deps, shared);
+            screen.choices[choice.name] = &button;
         }
         Node* backArt = nullptr;
         auto& back =

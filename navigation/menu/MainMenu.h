@@ -5,12 +5,11 @@
 //
 // Node names are stable, for the autoplayer:
 //   MainMenu/MainMenu.Top/<Tablet|Phone>/Buttons/<GameType name>
-//   MainMenu/MainMenu.<GameType name>/Sets/<set id>
-//   MainMenu/MainMenu.Maze/Sets/Maze.<theme>.<shape>      (a StartMazeButton each)
-//   MainMenu/MainMenu.Memory/Sizes/Size.<cards>           (size toggles; the sets start a board)
-//   MainMenu/MainMenu.Popit/Sets/Popit.<rect|hexagon>
+//   MainMenu/MainMenu.<GameType name>/Sets/<choice name>   (a set id, "Maze.Water.Rect", "Popit.rect")
+//   MainMenu/MainMenu.<GameType name>/Sizes/<option name>  (toggles over the choices, "Size.12")
 //   MainMenu/MainMenu.<GameType name>/Back
-// The counting game's top-level button starts it at once: it has nothing to choose.
+// What each card shows and does comes from the games (GameCard); a card with no choices starts its
+// game at once.
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +17,7 @@
 #include <vector>
 
 #include "content/AssetLoader.h"
-#include "core/StartGameData.h"
+#include "core/GameModule.h"
 #include "engine/core/ObservableValue.h"
 #include "engine/scene/Graphics.h"
 #include "engine/scene/Ui.h"
@@ -26,13 +25,9 @@
 #include "engine/tween/Tweener.h"
 #include "engine/ui/BackButtonService.h"
 #include "engine/ui/ViewManager.h"
-#include "games/memory/MemoryGame.h"
-#include "games/memory/MemoryMenu.h"
 #include "navigation/menu/CanvasSwitcher.h"
 #include "navigation/menu/MenuModel.h"
 #include "navigation/menu/MenuPresenter.h"
-#include "navigation/menu/MenuSets.h"
-#include "navigation/menu/StartMazeButton.h"
 
 namespace td {
 
@@ -42,15 +37,8 @@ struct MainMenuDeps {
     Tweener& tweener;
     IBackButtonService& backButtons;
     std::function<void()> quitApp;
-    // Shows the game and starts it.
-    std::function<void(const StartGameData&)> startGame;
-    // Starts the maze game (MazeGame::StartNewRound); empty: the maze buttons do nothing.
-    StartMazeButton::StartFn startMaze = {};
-    // The memory game whose boards the Memory screen starts and whose size its toggles choose.
-    MemoryGame* memoryGame = nullptr;
-    std::function<void()> startNumbers = {};
-    // Starts the pop-it toy with a board type ("rect", "hexagon").
-    std::function<void(const std::string&)> startPopit = {};
+    // The top-level cards in button order, each with the screen behind it.
+    std::vector<GameCard> games;
     std::vector<ReadOnlyObservable<bool>> fullScreenGamesActive = {};
     Node* mainCamera = nullptr;
     Node* menuParticles = nullptr;
@@ -98,7 +86,7 @@ public:
     static constexpr float MaxCardHeight = 320;  // canvas pixels
     static constexpr float BackButtonSize = 150;
     static constexpr float CardSpacing = 36;
-    // The Memory screen: its size toggles fill the band above this fraction of the height.
+    // A screen with options: their toggles fill the band above this fraction of the height.
     static constexpr float SizesBand = 0.36f;
     static constexpr float SizeToggleAspect = 1.3f;
 
@@ -117,11 +105,9 @@ public:
 
     // Null when the menu offers no such button.
     Node* FindButton(GameType type) const;
-    Node* FindSetButton(GameType type, std::string_view setId) const;
+    Node* FindChoice(GameType type, std::string_view name) const;
+    Node* FindOption(GameType type, std::string_view name) const;
     Node* FindBackButton(GameType type) const;
-    Node* FindMazeButton(MazeTheme theme, MazeShape shape) const;
-    Node* FindMemorySizeToggle(MemoryGameSize size) const;
-    Node* FindPopitButton(std::string_view board) const;
 
 private:
     MainMenuState* _state;

@@ -2,6 +2,8 @@
 
 #include "app/AutoplayPlan.h"
 #include "app/AutoplaySequence.h"
+#include "app/Autoplayer.h"
+#include "app/GameRegistry.h"
 
 #include <set>
 #include "app/RunStats.h"
@@ -55,6 +57,30 @@ TEST(AutoplayPlanTest, RefusesWhatItDoesNotKnow) {
         EXPECT_FALSE(ParseAutoplayPlan(bad, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(GameRegistryTest, ThePlansNameEveryKindOnceInMenuOrderAndTheGrammarKnowsThemAll) {
+    const std::vector<std::pair<std::string, GameType>> expected = {
+        {"shadows", GameType::Shadows}, {"halves", GameType::Halves}, {"feed", GameType::Feed},
+        {"houses", GameType::Houses},   {"scratch", GameType::ScratchPictureDrawing},
+        {"maze", GameType::Maze},       {"memory", GameType::Memory},
+        {"popit", GameType::Popit},     {"numbers", GameType::NumbersLearning}};
+    std::vector<std::pair<std::string, GameType>> registered;
+    for (auto& rules : RegisteredPlans()) registered.emplace_back(rules.name, rules.type);
+    EXPECT_EQ(registered, expected);
+    std::vector<std::string> names;
+    for (auto& [name, type] : expected) {
+        SCOPED_TRACE(name);
+        names.push_back(name);
+        EXPECT_EQ(Autoplayer::TypeOf(name), type);
+    }
+    names.insert(names.end(), {"grownups", "all", "settings", "rate", "parents", "crosspromo"});
+    EXPECT_EQ(AutoplayGames(), names);
+    EXPECT_EQ(Autoplayer::TypeOf("grownups"), std::nullopt);
+    std::string error;
+    EXPECT_FALSE(ParseAutoplayPlan("chess", error));
+    EXPECT_EQ(error, "unknown game 'chess' in the autoplay plan (shadows, halves, feed, houses, scratch, maze, memory, "
+                     "popit, numbers, grownups, all, settings, rate, parents, crosspromo)");
 }
 
 TEST(AutoplaySequenceTest, AllVisitsEveryKindAndTheGrownUpsAndEveryPlanParses) {

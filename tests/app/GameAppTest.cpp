@@ -80,8 +80,8 @@ TEST_F(GameAppTest, ClosingTheAppDuringPopItKeepsTheParentsMusicSwitch) {
             RunningGame game(dataDir);
             game.app->Audio().Settings().MusicOn.Set(parentsMusic);
             game.Tap(game.app->MenuKindButton(GameType::Popit));
-            game.Tap(game.app->MenuPopitButton("rect"));
-            ASSERT_TRUE(game.app->Popit().IsActive().Value());
+            game.Tap(game.app->MenuChoice(GameType::Popit, "Popit.rect"));
+            ASSERT_TRUE(game.app->ModuleOf(GameType::Popit)->IsActive().Value());
         }  // closed while pop-it plays (the window's close, SIGTERM and a quit all tear down so)
         EXPECT_EQ(Stored("settings.musicEnabled"), parentsMusic ? 1 : 0);
     }
@@ -101,14 +101,12 @@ TEST_F(GameAppTest, TheBackKeyLeavesAFullScreenGameToItsMenuAndNeverQuits) {
         const char* name;
         GameType kind;
         std::function<void(RunningGame&)> open;
-        std::function<bool(GameApp&)> active;
     };
     const Case cases[] = {
-        {"pop-it", GameType::Popit, [](RunningGame& g) { g.Tap(g.app->MenuPopitButton("rect")); },
-         [](GameApp& a) { return a.Popit().IsActive().Value(); }},
+        {"pop-it", GameType::Popit, [](RunningGame& g) { g.Tap(g.app->MenuChoice(GameType::Popit, "Popit.rect")); }},
         {"memory", GameType::Memory,
-         [](RunningGame& g) { g.Tap(g.app->MenuSetButton(GameType::Memory, g.app->DefaultSet(GameType::Memory))); },
-         [](GameApp& a) { return a.Memory().IsActive().Value(); }},
+         [](RunningGame& g) { g.Tap(g.app->MenuChoice(GameType::Memory, g.app->DefaultSet(GameType::Memory))); }},
+        {"maze", GameType::Maze, [](RunningGame& g) { g.Tap(g.app->MenuChoice(GameType::Maze, "Maze.Water.Rect")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,9 +114,10 @@ TEST_F(GameAppTest, TheBackKeyLeavesAFullScreenGameToItsMenuAndNeverQuits) {
         game.Tap(game.app->MenuKindButton(c.kind));
         c.open(game);
         game.Run(12);  // past a board's ride-in and preview: in play
-        ASSERT_TRUE(c.active(*game.app));
+        auto active = [&] { return game.app->ModuleOf(c.kind)->IsActive().Value(); };
+        ASSERT_TRUE(active());
         game.Back();
-        EXPECT_FALSE(c.active(*game.app)) << "the first press leaves the game";
+        EXPECT_FALSE(active()) << "the first press leaves the game";
         EXPECT_EQ(game.app->MenuKind(), c.kind) << "to the screen it was started from";
         EXPECT_FALSE(game.Host().IsQuitting());
         game.Back();
@@ -130,12 +129,12 @@ TEST_F(GameAppTest, TheBackKeyLeavesAFullScreenGameToItsMenuAndNeverQuits) {
 TEST_F(GameAppTest, ThreeTapsOnTheHomeButtonLeaveAGameWhileAThumbRestsOnTheGlass) {
     RunningGame game(dataDir);
     game.Tap(game.app->MenuKindButton(GameType::Shadows));
-    game.Tap(game.app->MenuSetButton(GameType::Shadows, "element_set_1"));
+    game.Tap(game.app->MenuChoice(GameType::Shadows, "element_set_1"));
     game.Run(3);
     ASSERT_TRUE(game.app->Scope().gameModel.IsRunning().Value());
     game.Host().InjectTouch(EngineHost::TouchKind::Down, {8, 300}, 0);
     game.Run(0.2);
-    Node* home = game.app->GameExitButton(GameType::Shadows);
+    Node* home = game.app->ModuleOf(GameType::Shadows)->ExitButton(GameType::Shadows);
     ASSERT_NE(home, nullptr);
     const Vec2 at = ScreenRectOf(home->RequireComponent<RectTransform>(), *CanvasOf(*home)).Center();
     for (int i = 0; i < 3; ++i) {  // quick taps, as a child makes them

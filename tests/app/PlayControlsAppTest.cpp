@@ -4,7 +4,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/GameApp.h"
+#include "audio/settings/views/SettingsPopup.h"
 #include "engine/scene/DrawList.h"
 #include "engine/core/AtomicFile.h"
 #include "tests/common/TempDir.h"
@@ -39,6 +42,11 @@ struct App {
     bool started = false;
 };
 
+// A wrong answer locks the gate for a while; the virtual clock steps past the first lock.
+void PastTheCoolDown(EngineHost& host) {
+    Frames(host, (ParentalGatesModel::CoolDownSeconds[0] + 1) * 60);
+}
+
 int WrongAnswer(const ParentalGatesModel& gate) {
     for (int answer : *gate.Answers().Value())
         if (answer != gate.Result().Value()) return answer;
@@ -66,6 +74,7 @@ TEST(ChildLockAppTest, ACloseRequestAsksTheGateAndOnlyTheRightAnswerQuits) {
     Frames(host, 60);
     EXPECT_FALSE(host.IsQuitting()) << "a wrong answer keeps playing";
     EXPECT_FALSE(app.Gate().IsShown().Value());
+    PastTheCoolDown(host);
 
     PushClose();
     Frames(host, 30);
@@ -100,6 +109,7 @@ TEST(ChildLockAppTest, TheSettingsSwitchLocksAtOnceAndUnlocksOnlyThroughTheGate)
     app.Gate().PressedDigit(WrongAnswer(app.Gate()));
     Frames(host, 5);
     EXPECT_TRUE(lock.Enabled().Value());
+    PastTheCoolDown(host);
 
     toggle.onClick({});
     Frames(host, 5);
@@ -151,6 +161,7 @@ TEST(RestScreenAppTest, TheRestHoldsUntilAGrownUpAnswersTheGate) {
         app.Gate().PressedDigit(WrongAnswer(app.Gate()));
         Frames(host, 5);
         EXPECT_TRUE(rest.root->ActiveInHierarchy()) << "a wrong answer keeps the rest";
+        PastTheCoolDown(host);
 
         button.Click();
         Frames(host, 5);
@@ -158,6 +169,52 @@ TEST(RestScreenAppTest, TheRestHoldsUntilAGrownUpAnswersTheGate) {
         Frames(host, 5);
         EXPECT_FALSE(rest.root->ActiveInHierarchy());
         EXPECT_EQ(app.Play()->PlayTime().TodayAllowanceMinutes(), c.allowance);
+    }
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The settings card carries the sound switches, the language grid and the lock and limit row: on a
+// phone and a tablet it stays on screen and nothing lies on top of anything else.
+TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) {
+    for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}}) {
+        SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+        AppOptions options;
+        options.width = static_cast<int>(size.x);
+        options.height = static_cast<int>(size.y);
+        App run(options);
+        ASSERT_TRUE(run.started);
+        GameApp& app = *run.game;
+        app.Views().Show(SettingsPopup::Name);
+        Frames(run.host, 90);
+        const SettingsPopup& popup = app.SettingsView();
+        auto rectOf = [](const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); };
+        const Rect panel = rectOf(*popup.panel);
+        EXPECT_GE(panel.x, 0);
+        EXPECT_GE(panel.y, 0);
+        EXPECT_LE(panel.x + panel.w, size.x + 1);
+        EXPECT_LE(panel.y + panel.h, size.y + 1);
+
+        std::vector<std::pair<std::string, Rect>> parts;
+        for (const char* name : {"Music", "Sounds", "Voice", "ChildLock", "DailyLimit", "Close"}) {
+            Node* node = popup.panel->FindChild(name);
+            ASSERT_NE(node, nullptr) << name;
+            parts.emplace_back(name, rectOf(*node));
+        }
+        ASSERT_EQ(popup.languages.size(), 12u);
+        for (const auto& [code, button] : popup.languages) parts.emplace_back(code, rectOf(button->GetNode()));
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Rect& r = parts[i].second;
+            EXPECT_TRUE(r.x >= panel.x && r.y >= panel.y && r.x + r.w <= panel.x + panel.w + 1 &&
+                        r.y + r.h <= panel.y + panel.h + 1)
+                << parts[i].first << " leaves the card";
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(Overlap(r, parts[j].second)) << parts[i].first << " lies on " << parts[j].first;
+        }
+        if (const char* dir = std::getenv("TD_SHOTS_DIR"))
+            run.host.Screenshot(std::string(dir) + "/settings-" + std::to_string(options.width) + ".png");
     }
 }
 

@@ -22,6 +22,16 @@ after(async () => {
   await server?.close();
 });
 
+// The service worker is running and has kept the English clips: the game can start offline.
+async function offlineCopyReady(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => {
+    const names = await caches.keys();
+    for (const name of names) if (await (await caches.open(name)).match("speech-en.data")) return true;
+    return false;
+  }, null, { timeout: 20000, polling: 250 });
+}
+
 function noErrors(game) {
   assert.deepEqual(game.errors(), [], "the game logged errors");
 }
@@ -219,13 +229,8 @@ test("the page: no zoom or scroll, one language's clips, an offline copy", async
   assert.equal(await page.evaluate(() => getComputedStyle(document.body).touchAction), "none");
   // English played: English clips fetched, no other language's.
   assert.ok(server.requests.includes("/speech-en.data"));
-  assert.ok(!server.requests.some((r) => /speech-(de|fr|es|it|ru)\./.test(r)), server.requests.join(" "));
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(async () => {
-    const names = await caches.keys();
-    for (const name of names) if (await (await caches.open(name)).match("speech-en.data")) return true;
-    return false;
-  }, null, { timeout: 20000, polling: 250 });
+  assert.ok(!server.requests.some((r) => /speech-(de|fr|es|it|ru|pt|nl|pl|tr|uk|zh)\./.test(r)), server.requests.join(" "));
+  await offlineCopyReady(page);
   await page.context().setOffline(true);
   await page.reload();
   await page.waitForFunction(() => window.Module && Module.calledRun &&
@@ -235,6 +240,54 @@ test("the page: no zoom or scroll, one language's clips, an offline copy", async
   await page.context().close();
 });
 
+test("offline in a language never fetched: the game starts without its voice pack and fetches it once online", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  const page = game.page;
+  await offlineCopyReady(page);
+  assert.ok(!server.requests.includes("/speech-de.data"));
+
+  await page.context().setOffline(true);
+  await game.start(server.url + "?lang=de");
+  assert.equal(await page.evaluate(() => Module.tdLanguage), "de");
+  assert.ok(game.log.some((l) => /voice pack 'de' cannot be fetched now/.test(l)), game.log.join("\n"));
+  await game.screenshot("tablet-offline-de");
+
+  await page.context().setOffline(false);
+  await page.waitForFunction(() => navigator.onLine);
+  await page.evaluate(() => window.dispatchEvent(new Event("online")));
+  await game.waitForLog(/voice pack 'de' is here now/, 1, 20000);
+  assert.ok(server.requests.includes("/speech-de.data"));
+  noErrors(game);
+  await page.context().close();
+});
+
+// The gear, the sum answered right, then a language: its clips are fetched then, not before.
+test("the settings: another language chosen brings its clips and texts without a reload", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  assert.ok(!server.requests.some((r) => /speech-nl\./.test(r)));
+  await game.tap(await game.find("/SettingsButton"));
+  await game.answerGate();
+  await game.tap(await game.settled("/SettingsPopup/Panel/Languages/nl"));
+  await game.waitForLog(/LanguageChoice: 'nl' chosen/);
+  await game.page.waitForFunction(() => JSON.parse(Module.UTF8ToString(Module._td_web_layout())).nodes
+    .some((n) => n.path.endsWith("/SettingsPopup/Panel/Title") && n.text === "Instellingen"), null, { timeout: 5000 });
+  const until = Date.now() + 10000;
+  while (!server.requests.includes("/speech-nl.data") && Date.now() < until) await game.page.waitForTimeout(100);
+  assert.ok(server.requests.includes("/speech-nl.data"), server.requests.join(" "));
+  await game.page.waitForFunction(() => Module.FS.analyzePath("/assets/speech/nl/index.json").exists, null,
+    { timeout: 10000 });
+  await game.screenshot("tablet-settings-nl");
+  // Chinese brings its whole font with its clips: what was drawn before it landed is drawn again.
+  await game.tap(await game.find("/SettingsPopup/Panel/Languages/zh"));
+  await game.page.waitForFunction(() => Module.FS.analyzePath("/assets/fonts/NotoSansSC-Bold.otf").exists, null,
+    { timeout: 10000 });
+  assert.ok(server.requests.includes("/speech-zh.data"));
+  await game.page.waitForTimeout(500);
+  await game.screenshot("tablet-settings-zh");
+  noErrors(game);
+  await game.page.context().close();
+});
+
 test("Pop-it: a board popped by taps", async () => {
   const game = await openGame(browser, server.url, tablet);
   await game.tap(await game.find("/Buttons/Popit"));
@@ -242,10 +295,10 @@ test("Pop-it: a board popped by taps", async () => {
   await game.tap(board);
   await game.page.waitForTimeout(1500);
   await game.screenshot("tablet-popit");
-  // The square board fills the middle of the screen: a row of taps across it pops bubbles.
+  // The square board fills the middle of a 4:3 screen: taps on five bubbles of its middle row.
   const view = tablet;
   for (let i = 0; i < 5; ++i) {
-    await game.page.touchscreen.tap(view.width * (0.36 + 0.07 * i), view.height * 0.45);
+    await game.page.touchscreen.tap(view.width * (0.39 + 0.074 * i), view.height * 0.483);
     await game.page.waitForTimeout(300);
   }
   await game.waitForLog(/Popit: bubble \d+ pushed through/, 3, 10000);

@@ -172,14 +172,22 @@ export class Game {
     await this.touch("touchEnd", [thumb]);
   }
 
-  // The parental gate answered as a parent would: its sum read off the screen, the right key tapped.
+  // The parental gate answered as a parent would: its sum read off the screen, the right key held
+  // until its ring is full (1.5 s), then let go.
   async answerGate() {
     const task = await this.find("/Task", { tappable: false, filter: (n) => /=/.test(n.text || "") });
     const [, a, op, b] = task.text.match(/(\d+)\s*([+-])\s*(\d+)/);
     const result = op === "+" ? Number(a) + Number(b) : Number(a) - Number(b);
     const label = await this.find("/Label", { tappable: false, filter: (n) => /\/Answer\.\d+\//.test(n.path) && n.text === String(result) });
     const key = label.path.replace(/\/Face\/Card\/Label$/, "");
-    await this.tap(await this.settled(key, { filter: (n) => n.path === key }));
+    const { x, y } = this.centre(await this.settled(key, { filter: (n) => n.path === key }));
+    // A finger on glass reports where it is every so often, even held still.
+    await this.touch("touchStart", [{ x, y, id: 0 }]);
+    for (let i = 0; i < 20; ++i) {
+      await this.page.waitForTimeout(100);
+      await this.touch("touchMove", [{ x, y, id: 0 }]);
+    }
+    await this.touch("touchEnd", []);
   }
 
   count(pattern) {

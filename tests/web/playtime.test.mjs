@@ -9,26 +9,23 @@ const phoneTurned = { width: 844, height: 390, dpr: 3 };
 
 const shared = sharedBrowser(before, after);
 
-// The gate's sum, read from its own text, and its four answer buttons.
-async function gate(game) {
+// A wrong answer to the gate: one tap on an answer that is not the sum (it locks the gate for a while).
+async function answerWrong(game) {
+  await game.page.waitForTimeout(500);  // the gate has faded in and takes presses
   const task = await game.find("/ParentalGates/Panel/Task", { tappable: false, filter: (n) => /=/.test(n.text || "") });
   const [, a, sign, b] = task.text.match(/(\d+)\s*([+-])\s*(\d+)/);
   const result = sign === "+" ? Number(a) + Number(b) : Number(a) - Number(b);
   const nodes = (await game.layout()).nodes;
-  const answers = [];
   for (let i = 0; i < 4; ++i) {
     const button = nodes.find((n) => n.path.endsWith(`/Answers/Answer.${i}`));
     const label = nodes.find((n) => n.path.startsWith(button.path + "/") && /^\d+$/.test(n.text || ""));
-    answers.push({ button, value: Number(label.text) });
+    if (Number(label.text) !== result) return game.tap(button);
   }
-  return { right: answers.find((x) => x.value === result).button, wrong: answers.find((x) => x.value !== result).button };
+  throw new Error("every answer is the sum");
 }
 
-async function answerGate(game, right) {
-  await game.page.waitForTimeout(500);  // the gate has faded in and takes presses
-  const { right: yes, wrong: no } = await gate(game);
-  await game.tap(right ? yes : no);
-}
+// The gate's cool-down after one wrong answer runs on the page's own clock.
+const firstCoolDownMs = 10500;
 
 test("child lock: leaving from the top menu asks the gate; a wrong answer stays, the right one leaves", async () => {
   const game = await openGame(shared.browser, shared.server.url + "?child-lock", tablet);
@@ -43,21 +40,24 @@ test("child lock: leaving from the top menu asks the gate; a wrong answer stays,
   // Out of full screen on purpose: the gate asks, and a wrong answer goes back in.
   await game.page.evaluate(() => document.exitFullscreen());
   await game.find("/ParentalGates/Panel/Task", { tappable: false });
-  await answerGate(game, false);
+  await answerWrong(game);
   await game.page.waitForTimeout(1000);
   assert.ok(await game.page.evaluate(() => !!document.fullscreenElement), "a wrong answer takes the page back to full screen");
+  await game.page.waitForTimeout(firstCoolDownMs);
 
   await game.page.evaluate(() => history.back());
   await game.waitForLog(/ChildLock: a close request waits for the gate/);
   await game.screenshot("tablet-child-lock-gate");
-  await answerGate(game, false);
+  await answerWrong(game);
   await game.page.waitForTimeout(1000);
   assert.equal(game.count(/Web: the game asked to quit/), 0, "a wrong answer keeps playing");
   await game.find("/Buttons/Shadows");
+  // Past the second lock (30 s) the gate asks again; a right answer is held.
+  await game.page.waitForTimeout(30500);
 
   await game.page.evaluate(() => history.back());
   await game.waitForLog(/ChildLock: a close request waits for the gate/, 2);
-  await answerGate(game, true);
+  await game.answerGate();
   await game.waitForLog(/Web: the game asked to quit/);
   assert.deepEqual(game.errors(), []);
   await game.page.context().close();
@@ -79,7 +79,7 @@ test("week chart: a game played shows as today's bar, and stays after a reload",
 
   const openChart = async () => {
     await game.tap(await game.find("/ParentsCornerButton"));
-    await answerGate(game, true);
+    await game.answerGate();
     await game.tap(await game.settled("/ForMoms/Panel/Week"));
     return game.settled("/WeekChart/Panel/Plot/Bar.6/Part.Shadows", { tappable: false });
   };
@@ -99,7 +99,7 @@ test("week chart: a game played shows as today's bar, and stays after a reload",
 test("week chart on a phone turned sideways", async () => {
   const game = await openGame(shared.browser, shared.server.url, phoneTurned);
   await game.tap(await game.find("/ParentsCornerButton"));
-  await answerGate(game, true);
+  await game.answerGate();
   await game.tap(await game.settled("/ForMoms/Panel/Week"));
   await game.settled("/WeekChart/Panel/Plot/Bar.6", { tappable: false });
   await game.screenshot("phone-week-chart");

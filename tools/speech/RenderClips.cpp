@@ -42,6 +42,7 @@ struct Options {
 
 struct Language {
     std::string code;
+    std::string region;  // picks among a language's voices
     fs::path source;
     std::vector<std::string> utterances;
 };
@@ -86,7 +87,10 @@ std::vector<Language> ReadLanguages(const fs::path& folder) {
             fmt::print(stderr, "warning: {} names no language; skipped\n", path.string());
             continue;
         }
-        languages.push_back({code, path, FixedUtterances(po)});
+        const std::string locale = po.language.empty() ? path.stem().string() : po.language;
+        std::string region = Localization::RegionFromLocale(locale);
+        if (region.empty()) region = Localization::DefaultRegion(code);
+        languages.push_back({code, region, path, FixedUtterances(po)});
     }
     return languages;
 }
@@ -130,9 +134,9 @@ int Render(const Options& options, const std::vector<Language>& languages) {
     const auto voices = synthesiser.ListVoices();
     int failures = 0;
     for (const auto& language : languages) {
-        auto voice = std::find_if(voices.begin(), voices.end(),
-                                  [&](const TtsVoice& v) { return v.language == language.code; });
-        if (voice == voices.end()) {
+        // The same voice the game takes: Brazilian Portuguese, not Portugal's.
+        const auto voice = PickVoice(voices, language.code, language.region);
+        if (!voice) {
             fmt::print(stderr, "error: {}: espeak-ng has no voice for it; left to live speech\n", language.code);
             ++failures;
             continue;

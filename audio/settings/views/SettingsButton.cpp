@@ -3,6 +3,7 @@
 #include "audio/settings/views/SettingsArt.h"
 #include "engine/core/Errors.h"
 #include "engine/ui/PopupKit.h"
+#include "navigation/gate/views/GateLockClock.h"
 
 namespace td {
 
@@ -46,6 +47,7 @@ SettingsButton& BuildSettingsButton(Node& parent, const SettingsButtonDeps& deps
     node.AddComponent<PressPunch>().Bind(button, deps.tweener, face);
     auto& settings = node.AddComponent<SettingsButton>();
     settings.Bind(button, deps.gate, deps.analytics, deps.views);
+    AddGateLockClock(node, deps.gate, &face);
     return settings;
 }
 

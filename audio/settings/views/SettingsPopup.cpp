@@ -12,6 +12,14 @@ constexpr Vec2 RowSize{640, 104};
 constexpr float RowPitch = 120, FirstRowY = 172;
 // With rows added by others the rows close up, so the card still fits a phone's height.
 constexpr float CompactRowHeight = 92, CompactPitch = 100, CompactFirstRowY = 156;
+// With the language grid: the toggles and Close on the left, the grid on the right.
+constexpr Vec2 WidePanelSize{1120, 600};
+constexpr Vec2 WideRowSize{560, 104};
+constexpr float WideColumnX = -250;
+constexpr float GridX = 290, GridLabelY = 138, GridFirstRowY = 215;
+constexpr Vec2 LanguageSize{150, PopupArt::MinTouch};
+constexpr Vec2 LanguagePitch{165, 98};
+constexpr int GridColumns = 3;
 constexpr float DiscSize = 88;
 constexpr Vec2 TrackSize{160, 80};
 constexpr float KnobSize = 64, MarkSize = 44;
@@ -22,6 +30,7 @@ const Color OnColor{0.3f, 0.74f, 0.42f, 1};
 const Color OffColor{0.72f, 0.72f, 0.77f, 1};
 const Color OffInk{0.58f, 0.56f, 0.64f, 1};
 const Color CloseColor{0.45f, 0.38f, 0.85f, 1};
+const Color ChosenColor{0.18f, 0.68f, 0.74f, 1};
 
 struct RowKind {
     const char* name;
@@ -40,11 +49,10 @@ Node& Centred(Node& parent, std::string name, Vec2 size, Vec2 anchor, Vec2 offse
     return node;
 }
 
-Toggle& BuildRow(Node& panel, const RowKind& kind, float centreY, float height, Tweener& tweener,
+Toggle& BuildRow(Node& panel, const RowKind& kind, Vec2 size, Vec2 centre, Tweener& tweener,
                  const Localization* localization) {
-    const Vec2 rowSize{RowSize.x, height};
-    Node& row = PlaceChild(panel, kind.name, rowSize, {0, centreY});
-    AddImage(row, PopupArt::RoundedRect(static_cast<int>(rowSize.x), static_cast<int>(rowSize.y), 30), RowColor, true);
+    Node& row = PlaceChild(panel, kind.name, size, centre);
+    AddImage(row, PopupArt::RoundedRect(static_cast<int>(size.x), static_cast<int>(size.y), 30), RowColor, true);
     auto& toggle = row.AddComponent<Toggle>();
     SoundToggleLook::Parts parts;
 
@@ -58,7 +66,9 @@ Toggle& BuildRow(Node& panel, const RowKind& kind, float centreY, float height, 
     AddImage(slash, SettingsArt::OffSlash(), Color::White(), false);
     parts.slash = &slash;
 
-    Node& label = Centred(row, "Label", {300, rowSize.y}, {0, 0.5f}, {126 + 150, 0});
+    // Between the icon and the switch.
+    const float labelWidth = size.x - 126 - 18 - TrackSize.x - 16;
+    Node& label = Centred(row, "Label", {labelWidth, size.y}, {0, 0.5f}, {126 + labelWidth / 2, 0});
     auto& text = label.AddComponent<Text>();
     text.fontSize = 44;
     text.align = TextAlign::Left;
@@ -84,8 +94,8 @@ Toggle& BuildRow(Node& panel, const RowKind& kind, float centreY, float height, 
     return toggle;
 }
 
-Button& BuildClose(Node& panel, float panelHeight, Tweener& tweener, const Localization* localization) {
-    Node& node = PlaceChild(panel, "Close", CloseSize, {0, panelHeight - 24 - CloseSize.y / 2});
+Button& BuildClose(Node& panel, Vec2 centre, Tweener& tweener, const Localization* localization) {
+    Node& node = PlaceChild(panel, "Close", CloseSize, centre);
     auto& button = node.AddComponent<Button>();
     auto pill = PopupArt::RoundedRect(static_cast<int>(CloseSize.x), static_cast<int>(CloseSize.y), CloseSize.y / 2);
     Node& face = CreateStretchedChild(node, "Face");
@@ -103,7 +113,54 @@ Button& BuildClose(Node& panel, float panelHeight, Tweener& tweener, const Local
     return button;
 }
 
+std::vector<std::pair<std::string, Button*>> BuildLanguageGrid(Node& panel, LanguageChoice& choice, Tweener& tweener,
+                                                               const Localization* localization) {
+    Node& title = PlaceChild(panel, "LanguageLabel", {LanguagePitch.x * GridColumns, 44}, {GridX, GridLabelY});
+    auto& titleText = title.AddComponent<Text>();
+    titleText.fontSize = 36;
+    titleText.color = PopupArt::Ink;
+    title.AddComponent<LocalizedLabel>().Bind(localization, "ui_language", "Language");
+
+    const float rows = static_cast<float>((choice.Options().size() + GridColumns - 1) / GridColumns);
+    const Vec2 gridSize{LanguagePitch.x * GridColumns, LanguagePitch.y * rows};
+    Node& grid = PlaceChild(panel, "Languages", gridSize, {GridX, GridFirstRowY - LanguageSize.y / 2 + gridSize.y / 2});
+    std::vector<std::pair<std::string, Button*>> buttons;
+    const auto options = choice.Options();
+    for (size_t i = 0; i < options.size(); ++i) {
+        const float column = static_cast<float>(i % GridColumns) - (GridColumns - 1) / 2.0f;
+        const float row = static_cast<float>(i / GridColumns);
+        Node& node = PlaceChild(grid, options[i].code, LanguageSize,
+                                {column * LanguagePitch.x, LanguageSize.y / 2 + row * LanguagePitch.y});
+        auto& button = node.AddComponent<Button>();
+        Node& face = CreateStretchedChild(node, "Face");
+        auto& faceImage = AddImage(face, PopupArt::RoundedRect(static_cast<int>(LanguageSize.x),
+                                                               static_cast<int>(LanguageSize.y), 26),
+                                   RowColor, true);
+        Node& label = CreateStretchedChild(face, "Label");
+        UiRect(label).sizeDelta = {-12, 0};
+        auto& text = label.AddComponent<Text>();
+        text.fontSize = 30;
+        text.text = options[i].name;  // its own name in every language
+        node.AddComponent<LanguageButton>().Bind(choice, options[i].code, button, faceImage, text);
+        node.AddComponent<PressPunch>().Bind(button, tweener, face);
+        buttons.emplace_back(options[i].code, &button);
+    }
+    return buttons;
+}
+
 }  // namespace
+
+void LanguageButton::Bind(LanguageChoice& choice, std::string code, Button& button, Image& face, Text& label) {
+    LanguageChoice* target = &choice;
+    _click = button.onClick.Subscribe([target, code] { target->Choose(code); });
+    Image* faceImage = &face;
+    Text* text = &label;
+    _current = choice.Current().Subscribe([faceImage, text, code = std::move(code)](const std::string& now) {
+        const bool chosen = now == code;
+        faceImage->color = chosen ? ChosenColor : RowColor;
+        text->color = chosen ? Color::White() : PopupArt::Ink;
+    });
+}
 
 void SoundToggleLook::Bind(Toggle& toggle, Tweener& tweener, Color accent, const Parts& parts) {
     _tweener = &tweener;
@@ -135,16 +192,21 @@ void SoundToggleLook::Apply(bool on, bool animate) {
 
 SettingsPopup BuildSettingsPopup(Node& parent, const SettingsPopupDeps& deps) {
     TD_ASSERT(CanvasOf(parent) != nullptr, "build the settings popup under a node with a Canvas");
+    const bool wide = deps.languages != nullptr;
     const bool compact = deps.extraRows > 0;
     const float rowHeight = compact ? CompactRowHeight : RowSize.y;
     const float pitch = compact ? CompactPitch : RowPitch;
     const float firstRowY = compact ? CompactFirstRowY : FirstRowY;
     const int rows = 3 + deps.extraRows;
-    // The close button keeps its place below the last row.
+    const Vec2 rowSize{wide ? WideRowSize.x : RowSize.x, rowHeight};
+    // The close button keeps its place below the last row; the grid keeps the panel's full height.
     const float closeTop = firstRowY + pitch * static_cast<float>(rows - 1) + rowHeight / 2 + (compact ? 16 : 36);
-    const Vec2 panelSize{PanelSize.x, rows == 3 ? PanelSize.y : closeTop + CloseSize.y + 24};
+    const float minHeight = wide ? WidePanelSize.y : PanelSize.y;
+    const Vec2 panelSize{wide ? WidePanelSize.x : PanelSize.x,
+                         rows == 3 ? minHeight : std::max(minHeight, closeTop + CloseSize.y + 24)};
     PopupFrameStyle style{panelSize, "ui_settings_title", "Settings", false};
     PopupFrame frame = BuildPopupFrame(parent, SettingsPopup::Name, style, deps.tweener, deps.localization);
+    const float columnX = wide ? WideColumnX : 0;
 
     static const RowKind kinds[] = {
         {"Music", "ui_settings_music", "Music", &SettingsArt::MusicNote, {0.6f, 0.42f, 0.88f, 1}},
@@ -157,14 +219,18 @@ SettingsPopup BuildSettingsPopup(Node& parent, const SettingsPopupDeps& deps) {
     popup.extraRowsTop = firstRowY + pitch * 3 - rowHeight / 2;
     popup.rowHeight = rowHeight;
     popup.rowPitch = pitch;
+    popup.rowsX = columnX;
+    popup.rowWidth = rowSize.x;
     Toggle* toggles[3] = {};
     for (int i = 0; i < 3; ++i)
-        toggles[i] = &BuildRow(*frame.panel, kinds[i], firstRowY + pitch * static_cast<float>(i), rowHeight,
+        toggles[i] = &BuildRow(*frame.panel, kinds[i], rowSize, {columnX, firstRowY + pitch * static_cast<float>(i)},
                                deps.tweener, deps.localization);
     popup.music = toggles[0];
     popup.sfx = toggles[1];
     popup.speech = toggles[2];
-    popup.close = &BuildClose(*frame.panel, panelSize.y, deps.tweener, deps.localization);
+    if (wide) popup.languages = BuildLanguageGrid(*frame.panel, *deps.languages, deps.tweener, deps.localization);
+    popup.close = &BuildClose(*frame.panel, {columnX, panelSize.y - 24 - CloseSize.y / 2}, deps.tweener,
+                              deps.localization);
 
     popup.presenter = &frame.root->AddComponent<AudioSettingsPresenter>();
     popup.presenter->Bind(deps.settings, *popup.sfx, *popup.music, *popup.speech);

@@ -36,6 +36,7 @@ void MemoryRoundPresenter::Init(ReadOnlyObservable<MemoryRoundPtr> rounds, Tween
     _parts = std::move(parts);
     _speak = std::move(speak);
     _playCue = std::move(playCue);
+    _largestBoard = _parts.cardsHolder->sizeDelta;
     if (_parts.exitButton) _parts.exitButton->GetNode().SetActive(false);
     _rounds = rounds.Subscribe([this](const MemoryRoundPtr& round) {
         if (round) Build(round);
@@ -75,6 +76,7 @@ void MemoryRoundPresenter::Build(const MemoryRoundPtr& round) {
     if (cards.size() > _parts.cards.size()) {
         Log::Error("Memory board has more cards than card places; extra cards are not shown");
     }
+    FitBoard();
     FitGrid(round->GameSize(), cards.size());
     for (size_t i = 0; i < _parts.cards.size(); ++i) {
         const bool shown = i < cards.size();
@@ -121,6 +123,22 @@ void MemoryRoundPresenter::BindExit(const MemoryRoundPtr& round) {
         const bool leavable = r->IsInState(MemoryRound::State::Playing) || state == MemoryRound::State::LevelLoading;
         button->GetNode().SetActive(!*done && leavable);
     });
+}
+
+void MemoryRoundPresenter::FitBoard() {
+    const Canvas* canvas = CanvasOf(GetNode());
+    const Vec2 screen = canvas && canvas->size.x > 0 ? canvas->size : Vec2{1280, 800};
+    // The exit sits in a corner: the centred board keeps clear of its column or of its row.
+    Vec2 corner{};
+    if (_parts.exitButton)
+        if (const auto* rt = _parts.exitButton->GetNode().GetComponent<RectTransform>())
+            corner = rt->anchoredPosition + rt->sizeDelta + Vec2{CardSpacing, CardSpacing};
+    auto scaleFor = [&](Vec2 room) {
+        return std::max(0.1f, std::min({1.0f, room.x / _largestBoard.x, room.y / _largestBoard.y}));
+    };
+    const float besideExit = scaleFor({screen.x - 2 * corner.x, screen.y - 2 * CardSpacing});
+    const float belowExit = scaleFor({screen.x - 2 * CardSpacing, screen.y - 2 * corner.y});
+    _parts.cardsHolder->sizeDelta = _largestBoard * std::max(besideExit, belowExit);
 }
 
 void MemoryRoundPresenter::FitGrid(MemoryGameSize size, size_t cardCount) {

@@ -43,7 +43,7 @@ public:
     using PlayCue = std::function<void(std::string_view)>;
 
     struct Parts {
-        RectTransform* cardsHolder = nullptr;  // fixed size; its anchored position rides in
+        RectTransform* cardsHolder = nullptr;  // its size is the largest board; its anchored position rides in
         GridLayoutGroup* grid = nullptr;       // parent of the card views
         std::vector<CardPresenter*> cards;     // at least as many as the largest board has cards
         Train* train = nullptr;
@@ -60,11 +60,13 @@ public:
 private:
     void Build(const MemoryRoundPtr& round);
     void BindExit(const MemoryRoundPtr& round);
+    void FitBoard();
     void FitGrid(MemoryGameSize size, size_t cardCount);
     float ScreenWidth() const;
 
     Tweener* _tweener = nullptr;
     Parts _parts;
+    Vec2 _largestBoard;
     Speak _speak;
     PlayCue _playCue;
     Subscriptions _exit;  // the exit button's bindings to the current board, until it terminates

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/core/Errors.h"
 #include "engine/scene/DrawList.h"
@@ -48,6 +49,7 @@ void PopItScreenControls::Init(FrameScheduler& scheduler, Tweener& tweener, cons
     _input = &input;
     _presenter = &presenter;
     _parts = parts;
+    _fieldOfView = _parts.view->camera.fieldOfView;
     _playCue = std::move(playCue);
     _exit = std::make_unique<PopItExitButton>(game);
     _subscriptions.Clear();
@@ -85,12 +87,26 @@ void PopItScreenControls::Bind(PopItBoardView* board) {
     });
     _knobHome.Kill();
     PlaceKnob(*board);
+    FitCamera();
+}
+
+void PopItScreenControls::FitCamera() {
+    const Rect r = ViewRect();
+    if (r.w <= 0 || r.h <= 0) return;
+    const float aspect = r.w / r.h;
+    float fov = _fieldOfView;
+    if (aspect < WidestFittedAspect) {
+        const float half = std::tan(_fieldOfView * std::numbers::pi_v<float> / 360) * WidestFittedAspect / aspect;
+        fov = std::atan(half) * 360 / std::numbers::pi_v<float>;
+    }
+    _parts.view->camera.fieldOfView = fov;
 }
 
 void PopItScreenControls::Frame() {
     if (!GetNode().ActiveInHierarchy()) return;
     PopItBoardView* board = _presenter->ShownBoard().Value();
     if (!board || !board->GetNode().ActiveInHierarchy()) return;
+    FitCamera();  // the window may have changed
 
     // The first touch (the mouse is one too), ended ones of this frame included so a quick tap still pops.
     const auto& touches = _input->Touches();

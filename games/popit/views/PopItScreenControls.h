@@ -50,6 +50,8 @@ struct PopItControlParts {
 class PopItScreenControls final : public Component {
 public:
     static constexpr float KnobTravel = 0.62f;  // of the pad's half size, so the knob stays inside it
+    // Narrower views than this widen the camera's angle, so the board keeps clear of the corner buttons.
+    static constexpr float WidestFittedAspect = 1.6f;
 
     // Polls on the scheduler's frames while this node is active. All references must outlive it.
     void Init(FrameScheduler& scheduler, Tweener& tweener, const InputRouter& input, const PopItGame& game,
@@ -70,12 +72,14 @@ public:
 private:
     void Bind(PopItBoardView* board);
     void PlaceKnob(const PopItBoardView& board);
+    void FitCamera();
 
     FrameScheduler* _scheduler = nullptr;
     Tweener* _tweener = nullptr;
     const InputRouter* _input = nullptr;
     const PopItScreenPresenter* _presenter = nullptr;
     PopItControlParts _parts;
+    float _fieldOfView = 0;  // the camera's own, for views at least as wide as WidestFittedAspect
     std::function<void(std::string_view)> _playCue;
     std::unique_ptr<PopItExitButton> _exit;
     PopitRotator* _pressedRotator = nullptr;  // the tilt pressed on the board shown then

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "games/puzzle/views/BoardGeometry.h"
 #include "games/puzzle/views/DropZonePresenterBase.h"
+#include "games/puzzle/views/StandInPicture.h"
 
 namespace td {
 
@@ -122,17 +123,14 @@ void DraggableElementPresenter::Show(const std::string& key) {
     const auto& element = _model->GameEllement.Value();
     const std::string group = element ? element->AssetBundleName() : std::string();
     _load = _sprites->LoadPrefabObservable(group, key).Subscribe([this, key](const std::shared_ptr<Sprite>& sprite) {
-        if (!sprite) {
-            Log::Error("Puzzle: no picture '{}' for the element to drag", key);
-            return;
-        }
+        if (!sprite) Log::Error("Puzzle: no picture '{}' for the element to drag; a plain card stands in", key);
         Image* image = _scene.image;
-        image->sprite = sprite;
+        image->sprite = sprite ? sprite : StandInPicture();
         if (auto* rt = image->GetNode().GetComponent<RectTransform>(); rt && &image->GetNode() != &GetNode())
             rt->anchoredPosition = {};
         image->enabled = true;
         const auto& tint = _colors->Color().Value();
-        Color shown = tint ? *tint : Color::White();
+        Color shown = !sprite ? StandInColor : tint ? *tint : Color::White();
         image->color = shown.WithAlpha(0);
         _fade.Kill();
         _fade = _scene.tweener->To([image] { return image->color; }, [image](Color c) { image->color = c; },

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Ui.h"
 #include "games/puzzle/views/BoardGeometry.h"
+#include "games/puzzle/views/StandInPicture.h"
 
 namespace td {
 
@@ -45,7 +46,10 @@ void DropZonePiecePresenterBase::LoadPiece(const std::string& bundle, const std:
                         Log::Error("Zones: no scene piece '{}'", key);
                         return;
                     }
-                    placed(piece->Instantiate(*_scene.feedRoot, _scene.sprites));
+                    Node& placedPiece = piece->Instantiate(*_scene.feedRoot, _scene.sprites);
+                    if (int missing = FillMissingPictures(placedPiece))
+                        Log::Error("Zones: {} pictures of '{}' are missing; plain cards stand in", missing, key);
+                    placed(placedPiece);
                 });
 }
 

@@ -1,6 +1,7 @@
 #include "games/puzzle/views/DropZoneShadowPresenter.h"
 
 #include "engine/core/Log.h"
+#include "games/puzzle/views/StandInPicture.h"
 
 namespace td {
 
@@ -29,11 +30,8 @@ void DropZoneShadowPresenter::OnShow() {
     _fade.Kill();
     _load = _sprites->LoadPrefabObservable(element->AssetBundleName(), element->Id())
                 .Subscribe([this, key = element->Id()](const std::shared_ptr<Sprite>& sprite) {
-                    if (!sprite) {
-                        Log::Error("Shadows: no picture '{}' for a zone", key);
-                        return;
-                    }
-                    _image->sprite = sprite;
+                    if (!sprite) Log::Error("Shadows: no picture '{}' for a zone; a plain card stands in", key);
+                    _image->sprite = sprite ? sprite : StandInPicture();
                     _image->color = Color{0, 0, 0, 0};
                     _image->enabled = true;
                     FadeTo(ShadowColor);

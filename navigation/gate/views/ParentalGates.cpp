@@ -1,6 +1,7 @@
 #include "navigation/gate/views/ParentalGates.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/ui/PopupKit.h"
@@ -22,7 +23,8 @@ std::optional<int> ParentalGates::LabelNumber(const Button& answer) {
 }
 
 void ParentalGates::Bind(ParentalGatesModel& model, IBackButtonService& backButtons, ViewManager& views,
-                         std::string popupName, Text& task, const AnswerButtons& answers, Button& close) {
+                         std::string popupName, Text& task, const AnswerButtons& answers, Button& close,
+                         const InputRouter* input) {
     for (Button* answer : answers)
         TD_ASSERT(answer && answer->GetNode().GetComponentInChildren<Text>(),
                   "give the gate four answer buttons, each with a Text label inside");
@@ -34,6 +36,7 @@ void ParentalGates::Bind(ParentalGatesModel& model, IBackButtonService& backButt
     _task = &task;
     _answers = answers;
     _close = &close;
+    _input = input;
 
     // The task first, so the popup never shows the previous one.
     _subscriptions += model.Question().Subscribe([this](const std::string& question) { _task->text = question; });
@@ -45,12 +48,50 @@ void ParentalGates::Bind(ParentalGatesModel& model, IBackButtonService& backButt
     _subscriptions +=
         model.IsCloseButtonVisible().Subscribe([this](bool visible) { _close->GetNode().SetActive(visible); });
     _subscriptions += model.IsShown().Subscribe([this](bool shown) { SetShown(shown); });
-    for (Button* answer : _answers)
-        _subscriptions += answer->onClick.Subscribe([this, answer] {
-            if (auto number = LabelNumber(*answer)) _model->PressedDigit(*number);
+    for (Button* answer : _answers) {
+        // Chained onto the button's own press tracking, which its look relies on.
+        auto down = answer->onPointerDown, up = answer->onPointerUp;
+        answer->onPointerDown = [this, answer, down](const PointerEventData& event) {
+            if (down) down(event);
+            if (auto number = LabelNumber(*answer)) _model->PressAnswer(*number);
             else Log::Warning("ParentalGates: the answer '{}' is not a number", answer->GetNode().GetPath());
-        });
+        };
+        answer->onPointerUp = [this, up](const PointerEventData& event) {
+            if (up) up(event);
+            _model->ReleaseAnswer();
+        };
+    }
+    // The hold's progress changes every frame while a finger is down: the moment to look for a second.
+    _subscriptions += model.HoldProgress().Subscribe([this](float progress) {
+        ShowHold(_model->HeldAnswer().Value(), progress);
+        if (_model->HeldAnswer().Value() && FingersOnAnswers() > 1) _model->ExtraFinger();
+    });
     _subscriptions += close.onClick.Subscribe([this] { _model->Close(); });
+}
+
+int ParentalGates::FingersOnAnswers() const {
+    if (!_input) return 0;
+    int fingers = 0;
+    for (const Touch& touch : _input->Touches()) {
+        if (touch.phase == TouchPhase::Ended || touch.phase == TouchPhase::Canceled) continue;
+        PointerHandler* hit = _input->HitTest(touch.position);
+        for (Button* answer : _answers) fingers += hit == answer ? 1 : 0;
+    }
+    return fingers;
+}
+
+void ParentalGates::ShowHold(std::optional<int> held, float progress) {
+    const int lit = static_cast<int>(std::floor(progress * RingDots + 0.001f));
+    for (Button* answer : _answers) {
+        Node* ring = answer->GetNode().Find("Ring");
+        if (!ring) continue;
+        const bool holding = held && LabelNumber(*answer) == held;
+        ring->SetActive(holding);
+        if (!holding) continue;
+        for (int i = 0; i < RingDots && i < static_cast<int>(ring->ChildCount()); ++i)
+            if (auto* dot = ring->Children()[static_cast<size_t>(i)]->GetComponent<Image>())
+                dot->color.a = i < lit ? 1.0f : 0.25f;
+    }
 }
 
 void ParentalGates::SetShown(bool shown) {
@@ -74,7 +115,7 @@ void ParentalGates::OnBackButtonPressed() {
 
 namespace {
 
-constexpr Vec2 PanelSize{780, 520};
+constexpr Vec2 PanelSize{780, 560};
 constexpr float AnswerSize = 140, AnswerGap = 36;
 
 // One colour per answer place, so four buttons never look like one long bar.
@@ -103,6 +144,21 @@ Button& BuildAnswer(Node& row, size_t index, Tweener& tweener) {
     text.outline = 2;
     text.outlineColor = AnswerColors[index];
     node.AddComponent<PressPunch>().Bind(button, tweener, face);
+
+    // Dots round the button, clockwise from the top; lit one by one while the answer is held.
+    Node& ring = CreateStretchedChild(node, "Ring");
+    constexpr float radius = AnswerSize / 2 + 16, dot = 14;
+    for (int i = 0; i < ParentalGates::RingDots; ++i) {
+        const float angle = 2 * 3.14159265f * static_cast<float>(i) / ParentalGates::RingDots;
+        Node& d = ring.CreateChild(fmt::format("Dot.{}", i));
+        auto& drt = UiRect(d);
+        drt.anchorMin = drt.anchorMax = {0.5f, 0.5f};
+        drt.pivot = {0.5f, 0.5f};
+        drt.sizeDelta = {dot, dot};
+        drt.anchoredPosition = {radius * std::sin(angle), radius * std::cos(angle)};
+        AddImage(d, PopupArt::Disc(static_cast<int>(dot)), PopupArt::Ink, false);
+    }
+    ring.SetActive(false);
     return button;
 }
 
@@ -124,14 +180,20 @@ ParentalGates& BuildParentalGatesPopup(Node& parent, const ParentalGatesDeps& de
 
     constexpr int count = ParentalGatesModel::AnswerCount;
     constexpr float rowWidth = count * AnswerSize + (count - 1) * AnswerGap;
-    Node& row = PlaceChild(panel, "Answers", {rowWidth, AnswerSize}, {0, 380});
+    Node& hintNode = PlaceChild(panel, "Hint", {700, 44}, {0, 296});
+    auto& hint = hintNode.AddComponent<Text>();
+    hint.fontSize = 32;
+    hint.color = PopupArt::Ink;
+    hintNode.AddComponent<LocalizedLabel>().Bind(deps.localization, ParentalGates::HintTerm, ParentalGates::HintEnglish);
+
+    Node& row = PlaceChild(panel, "Answers", {rowWidth, AnswerSize}, {0, 410});
     ParentalGates::AnswerButtons answers{};
     for (size_t i = 0; i < answers.size(); ++i) answers[i] = &BuildAnswer(row, i, deps.tweener);
 
     auto& gates = frame.root->AddComponent<ParentalGates>();
     deps.views.Register(ParentalGates::PopupName, ParentalGates::PopupCategory, *frame.root);
     gates.Bind(deps.model, deps.backButtons, deps.views, ParentalGates::PopupName, task, answers,
-               frame.close->RequireComponent<Button>());
+               frame.close->RequireComponent<Button>(), deps.input);
     return gates;
 }
 

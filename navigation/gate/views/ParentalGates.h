@@ -1,17 +1,21 @@
 #pragma once
-// The parental gate's popup: the sum in big digits ("13 + 4 = ?"), four big numbered answers and
-// a close button, over a dimmed screen. It follows ParentalGatesModel and forwards the presses;
-// while shown it is the top back-button handler (back closes it only when the close button shows).
+// The parental gate's popup: the sum in big digits ("13 + 4 = ?"), a line asking to hold the right
+// answer, four big numbered answers and a close button, over a dimmed screen. It follows
+// ParentalGatesModel and forwards the presses: a finger down starts a hold (a ring of dots fills
+// round the held answer), lifting it ends the hold. While shown it is the top back-button handler
+// (back closes it only when the close button shows).
 //
 // Node names, for tests and the autoplayer:
 //   <parent>/ParentalGates/Panel/Task
-//   <parent>/ParentalGates/Panel/Answers/Answer.<0..3>   (each with a Label text inside)
+//   <parent>/ParentalGates/Panel/Hint
+//   <parent>/ParentalGates/Panel/Answers/Answer.<0..3>   (each with a Label text and a Ring inside)
 //   <parent>/ParentalGates/Panel/Close
 #include <array>
 #include <optional>
 #include <string>
 
 #include "engine/localization/Localization.h"
+#include "engine/scene/Input.h"
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
 #include "engine/ui/BackButtonService.h"
@@ -26,14 +30,18 @@ public:
     static constexpr const char* PopupCategory = "Popup";
     static constexpr const char* TitleTerm = "ui_gate_title";
     static constexpr const char* TitleEnglish = "For grown-ups";
+    static constexpr const char* HintTerm = "ui_gate_hold_hint";
+    static constexpr const char* HintEnglish = "Press and hold the right answer";
+    static constexpr int RingDots = 24;
 
     using AnswerButtons = std::array<Button*, ParentalGatesModel::AnswerCount>;
 
     ~ParentalGates() override;
 
-    // The popup is registered with views under popupName. Each answer button holds a Text label.
+    // The popup is registered with views under popupName. Each answer button holds a Text label
+    // and may hold a "Ring" node of dots. input, when given, tells a second finger on the answers.
     void Bind(ParentalGatesModel& model, IBackButtonService& backButtons, ViewManager& views, std::string popupName,
-              Text& task, const AnswerButtons& answers, Button& close);
+              Text& task, const AnswerButtons& answers, Button& close, const InputRouter* input = nullptr);
 
     void OnBackButtonPressed() override;
 
@@ -45,6 +53,8 @@ public:
 
 private:
     void SetShown(bool shown);
+    void ShowHold(std::optional<int> held, float progress);
+    int FingersOnAnswers() const;
 
     ParentalGatesModel* _model = nullptr;
     IBackButtonService* _backButtons = nullptr;
@@ -53,6 +63,7 @@ private:
     Text* _task = nullptr;
     AnswerButtons _answers{};
     Button* _close = nullptr;
+    const InputRouter* _input = nullptr;
     bool _registered = false;
     Subscriptions _subscriptions;
 };
@@ -63,6 +74,7 @@ struct ParentalGatesDeps {
     IBackButtonService& backButtons;
     Tweener& tweener;
     const Localization* localization = nullptr;  // none: English
+    const InputRouter* input = nullptr;           // none: a second finger goes unnoticed
 };
 
 // Builds the popup as the last child of parent (a stretched UI node under a Canvas, shared with the

@@ -24,12 +24,18 @@ namespace fs = std::filesystem;
 const fs::path Folder = fs::path(TD_ASSETS_DIR) / "localization";
 
 struct Shipped {
+    const char* file;    // its name without ".po"
+    const char* header;  // its Language line
     const char* code;
     const char* name;  // its language_name term
 };
 
-constexpr Shipped Languages[] = {{"en", "English"}, {"de", "Deutsch"},  {"fr", "Français"},
-                                 {"es", "Español"}, {"it", "Italiano"}, {"ru", "Русский"}};
+constexpr Shipped Languages[] = {
+    {"en", "en", "en", "English"},          {"de", "de", "de", "Deutsch"},     {"fr", "fr", "fr", "Français"},
+    {"es", "es", "es", "Español"},          {"it", "it", "it", "Italiano"},    {"ru", "ru", "ru", "Русский"},
+    {"pt_BR", "pt_BR", "pt", "Português"},  {"nl", "nl", "nl", "Nederlands"},  {"pl", "pl", "pl", "Polski"},
+    {"tr", "tr", "tr", "Türkçe"},           {"uk", "uk", "uk", "Українська"},  {"zh", "zh_CN", "zh", "中文"},
+};
 
 constexpr size_t ParentMessageMaxCharacters = 120;
 
@@ -143,8 +149,8 @@ TEST(LocalizationContentTest, EveryLanguageHasExactlyTheEnglishTerms) {
 
     for (auto& language : Languages) {
         SCOPED_TRACE(language.code);
-        PoParseResult po = ParseFile(language.code);
-        EXPECT_EQ(po.language, language.code);
+        PoParseResult po = ParseFile(language.file);
+        EXPECT_EQ(po.language, language.header);
         for (auto& problem : po.problems) ADD_FAILURE() << problem;
 
         std::set<std::string> keys = Keys(po);
@@ -166,7 +172,7 @@ TEST(LocalizationContentTest, NamesAndNumberedTextsAreDistinctAndParentMessagesF
 
     for (auto& language : Languages) {
         SCOPED_TRACE(language.code);
-        PoParseResult po = ParseFile(language.code);
+        PoParseResult po = ParseFile(language.file);
         auto text = [&po](const std::string& key) {
             auto it = po.entries.find(key);
             return it == po.entries.end() ? std::string() : it->second;

@@ -48,7 +48,7 @@ struct SettingsRig : PopupRig {
     AudioMixer mixer;
     AudioSettings settings{preferences, mixer};
     Random random{5};
-    ParentalGatesModel gate{analytics, random};
+    ParentalGatesModel gate{analytics, random, GateOptions()};
     SettingsButton* gear = nullptr;
     ParentalGates* gates = nullptr;
     SettingsPopup popup;
@@ -171,7 +171,7 @@ TEST(SettingsButtonTest, OnlyARightAnswerAtTheGateOpensTheSettings) {
         EXPECT_TRUE(rig.gate.IsCloseButtonVisible().Value());
         EXPECT_FALSE(rig.SettingsShown());
         switch (c.way) {
-            case Way::Right: rig.Tap(rig.Answer(true)); break;
+            case Way::Right: rig.HoldAnswer(rig.Answer(true)); break;
             case Way::Wrong: rig.Tap(rig.Answer(false)); break;
             case Way::CloseButton: rig.Tap(*rig.gates->GetNode().Find("Panel/Close")); break;
             case Way::BackKey: rig.PressBack(); break;
@@ -188,7 +188,7 @@ TEST(SettingsButtonTest, TheSettingsOpenOverTheGateAndTakeTheBackKeyFromIt) {
     SettingsRig rig;
     rig.Tap(rig.gear->GetNode());
     rig.Settle();
-    rig.Tap(rig.Answer(true));
+    rig.HoldAnswer(rig.Answer(true));
     Node& gateNode = rig.gates->GetNode();
     EXPECT_GT(rig.popup.root->SiblingIndex(), gateNode.SiblingIndex());
     rig.Settle();
@@ -207,12 +207,48 @@ TEST(SettingsButtonTest, AskingAgainAfterAFailureStillWorks) {
     rig.Settle();
     rig.Tap(rig.Answer(false));
     rig.Settle();
+    rig.clock.Advance(ParentalGatesModel::CoolDownSeconds[0]);
     rig.Tap(rig.gear->GetNode());
     rig.Settle();
-    rig.Tap(rig.Answer(true));
+    rig.HoldAnswer(rig.Answer(true));
     rig.Settle();
     EXPECT_TRUE(rig.SettingsShown());
     EXPECT_EQ(rig.analytics.events.back(), "settings_open_ok");
+}
+
+// The language grid: every language by its own name; a tap chooses it and fills its button, and a
+// change made elsewhere (the developer's L key) moves the fill too.
+TEST(SettingsPopupTest, TheLanguageGridChoosesAndShowsTheCurrentLanguage) {
+    PopupRig rig;
+    MemoryPreferences preferences;
+    AudioMixer mixer;
+    AudioSettings settings(preferences, mixer);
+    Localization localization;
+    localization.AddLanguage("en", "", "msgid \"ui_settings_title\"\nmsgstr \"Settings\"\n");
+    localization.AddLanguage("tr", "", "msgid \"ui_settings_title\"\nmsgstr \"Ayarlar\"\n");
+    localization.AddLanguage("zh", "", "msgid \"ui_settings_title\"\nmsgstr \"设置\"\n");
+    LanguageChoice choice(preferences, localization);
+    SettingsPopup popup =
+        BuildSettingsPopup(rig.popups, {settings, rig.views, rig.backButtons, rig.tweener, &localization, &choice});
+    rig.views.Show(SettingsPopup::Name, false);
+    rig.Settle();
+
+    auto looks = [&popup] {
+        Lines seen;
+        for (const auto& [code, button] : popup.languages) {
+            const Text* label = button->GetNode().GetComponentInChildren<Text>();
+            seen.push_back(code + " " + label->text + (label->color == Color::White() ? " (current)" : ""));
+        }
+        return seen;
+    };
+    EXPECT_EQ(looks(), (Lines{"en English (current)", "tr Türkçe", "zh 中文"}));
+    rig.Tap(*popup.root->Find("Panel/Languages/zh"));
+    EXPECT_EQ(looks(), (Lines{"en English", "tr Türkçe", "zh 中文 (current)"}));
+    EXPECT_EQ(popup.root->Find("Panel/Title")->GetComponent<Text>()->text, "设置");
+    EXPECT_EQ(preferences.GetString(LanguageChoice::Key), "zh");
+    localization.SetCurrentLanguage("tr");
+    EXPECT_EQ(looks(), (Lines{"en English", "tr Türkçe (current)", "zh 中文"}));
+    EXPECT_TRUE(rig.views.IsShown(SettingsPopup::Name)) << "choosing leaves the popup open";
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <future>
 #include <map>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include "audio/sfx/SoundBank.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "tests/audio/sfx/SfxTestRig.h"
 
@@ -127,6 +132,31 @@ TEST(SoundIndexTest, TheIndexedLoaderReadsTheListedFileAndNothingForOtherNames) 
     EXPECT_NE(loader("win"), nullptr);
     EXPECT_EQ(loader("popit_pop"), nullptr);
     EXPECT_EQ(read, (std::vector<std::string>{"assets/sounds/fanfare.ogg"}));
+}
+
+TEST(SoundIndexTest, AFileThatCouldLeaveTheSoundsFolderIsRefused) {
+    LogCapture log;
+    auto index = SoundIndex::Parse(R"({"sounds":{
+        "up": {"file": "../../secret.ogg"}, "inside": {"file": "a/../../b.ogg"}, "absolute": {"file": "/etc/passwd"},
+        "windows": {"file": "..\\pop.ogg"}, "win": {"file": "fanfare.ogg"}, "nested": {"file": "popit/pop.ogg"}}})");
+    EXPECT_EQ(index.Names(), (std::vector<std::string>{"nested", "win"}));
+    EXPECT_EQ(log.Count(LogLevel::Error), 4u);
+}
+
+TEST(SoundIndexTest, AnIndexThatIsAFifoOrTooLargeIsRefusedAndNoSoundsAreKnown) {
+    const auto dir = std::filesystem::temp_directory_path() / fmt::format("td-sound-index-{}", ::getpid());
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "fifo.json").string(), huge = (dir / "huge.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_TRUE(WriteFileAtomically(huge, R"({"sounds":{"win":{"file":"fanfare.ogg"}},"pad":")" +
+                                              std::string(MaxContentIndexBytes, 'x') + "\"}"));
+    for (const std::string& path : {fifo, huge}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        EXPECT_TRUE(SoundIndex::ReadFile(path).Names().empty());
+        EXPECT_TRUE(log.ContainsSubstring("is refused"));
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

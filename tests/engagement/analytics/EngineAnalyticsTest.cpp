@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -126,6 +127,28 @@ TEST_F(EngineAnalyticsTest, AnUnwritableDirectoryLogsOnceAndDropsEvents) {
     engine->TrackEvent("b");
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+}
+
+TEST_F(EngineAnalyticsTest, ALinkOrAFifoAtTheEventsFileIsMovedAsideAndNeverWrittenThrough) {
+    struct Case {
+        const char* name;
+        bool fifo;
+    };
+    for (const Case& c : {Case{"a link", false}, Case{"a FIFO", true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        const fs::path victim = dir / "victim.txt";
+        std::ofstream(victim) << "someone else's";
+        if (c.fifo) ASSERT_EQ(::mkfifo(Path().c_str(), 0644), 0);
+        else fs::create_symlink(victim, Path());
+        auto engine = Open();
+        engine->TrackEvent("a");
+        EXPECT_EQ(ReadWholeFile(victim.string()), "someone else's");
+        EXPECT_EQ(fs::symlink_status(Path()).type(), fs::file_type::regular);
+        EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+        EXPECT_TRUE(fs::exists(fs::symlink_status(Path() + ".not-a-file")));
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Renders the parents' corner and the thanks popup offscreen over a stand-in menu, to look at.
-// Usage: engagement_parents_shots [folder] (default /tmp/parents-shots); 960 × 600 PNGs.
+// Usage: engagement_parents_shots [folder] (default /tmp/parents-shots); 960 × 600 PNGs, and the
+// corner in the scripts furthest from Latin (Chinese, Ukrainian, Turkish) on a 1024 × 768 tablet.
 #include <string>
 
 #include "engagement/parents/views/ParentsCorner.h"
@@ -11,6 +12,7 @@ namespace td {
 namespace {
 
 constexpr Vec2 ScreenSize{960, 600};
+constexpr Vec2 TabletSize{1024, 768};
 
 // The message that is longest in the current language: the one most likely to overflow.
 int LongestMessage(const Localization& localization) {
@@ -84,7 +86,30 @@ int main(int argc, char** argv) {
         corner.presenter->Open();
         corner.thanks->Click();
         shoot("thanks-popup-ru.png");
+        corner.thanksClose->Click();
+        corner.close->Click();
+        clock.Advance(1);
+        testing::OffscreenScreen tablet(TabletSize, "tablet");
+        bool saved = true;
+        auto shootTablet = [&](const std::string& name) {
+            clock.Advance(1.0);
+            LayoutCanvases(root, TabletSize);
+            tablet.Draw(root);
+            saved = tablet.Save((shots.Folder() / name).string()) && saved;
+        };
+        for (const char* language : {"zh", "uk", "tr"}) {
+            localization.SetCurrentLanguage(language);
+            preferences.SetInt(ForMomsMessages::CurrentKey, LongestMessage(localization));
+            heart.Click();
+            shootTablet(std::string("parents-corner-tablet-") + language + ".png");
+            corner.thanks->Click();
+            shootTablet(std::string("thanks-popup-tablet-") + language + ".png");
+            corner.thanksClose->Click();
+            corner.close->Click();
+            clock.Advance(1);
+        }
         while (root.ChildCount() > 0) root.Child(0).DetachFromParent();  // before the renderer
+        if (!saved) return 1;
     }
     return shots.ExitCode();
 }

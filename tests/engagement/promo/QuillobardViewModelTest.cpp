@@ -150,6 +150,8 @@ TEST(QuillobardViewModelTest, OnlyAnHttpsStorePageIsOpened) {
         {"", false},
         {"http://store.example.org/apps/quillobard", false},
         {"file:///etc/passwd", false},
+        {"https:///etc/passwd", false},
+        {"https://store.example.org/a b", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);

@@ -2,6 +2,9 @@
 // the real manager; delivery; notify-send run for real against a stand-in; the timer units.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <sys/stat.h>
 #include <stdlib.h>
 
 #include <fstream>
@@ -101,6 +104,33 @@ TEST_F(DesktopManagerTest, IdsAreNeverHandedOutTwiceEvenAfterTheirRemindersAreGo
     EXPECT_TRUE(ReadReminderList(dir.Path()).reminders.empty());
     auto manager = MakeManager();
     EXPECT_EQ(Add(manager, DaysAfter(start, 1)), 4);
+}
+
+TEST_F(DesktopManagerTest, IdsThatRunPastTheLargestIntStartAgainWithoutReplacingAReminder) {
+    ReminderList stored;
+    stored.lastId = INT_MAX - 1;
+    ASSERT_TRUE(WriteReminderList(dir.Path(), stored));
+    auto manager = MakeManager();
+    std::vector<int> ids;
+    for (int d : {1, 2, 3, 4}) ids.push_back(Add(manager, DaysAfter(start, d)));
+    EXPECT_THAT(ids, ElementsAre(INT_MAX, 1, 2, 3));
+    EXPECT_THAT(Ids(ReadReminderList(dir.Path())), ElementsAre(INT_MAX, 1, 2, 3));
+}
+
+TEST_F(DesktopManagerTest, AListThatIsAFifoOrTooLargeIsRefusedAndReplaced) {
+    const std::string path = ReminderListPath(dir.Path()).string();
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "too large");
+        std::filesystem::remove(path);
+        if (fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        else ASSERT_TRUE(WriteFileAtomically(path, std::string(MaxDataFileBytes + 1, ' ')));
+        LogCapture log;
+        EXPECT_TRUE(ReadReminderList(dir.Path()).reminders.empty());
+        EXPECT_TRUE(log.ContainsSubstring("is refused")) << "what was refused is told about";
+        auto manager = MakeManager();
+        const int id = Add(manager, DaysAfter(start, 1));
+        EXPECT_THAT(Ids(ReadReminderList(dir.Path())), ElementsAre(id));
+    }
 }
 
 TEST_F(DesktopManagerTest, CancelTakesOnlyThatReminderOff) {

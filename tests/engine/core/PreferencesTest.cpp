@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <filesystem>
 #include <fstream>
@@ -270,8 +272,98 @@ TEST(FilePreferences, AFileThatCannotBeReadIsMovedAsideToo) {
     FilePreferences prefs(path);
     const auto errors = Errors(log);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("cannot be read"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("not a regular file"), std::string::npos) << errors[0];
     EXPECT_EQ(ReadWholeFile(path + ".corrupt/inside"), "kept");
+}
+
+// --- What is planted in the data directory ----------------------------------------------------
+
+// Something at the preferences' path that is not a file of ours: a link to a file elsewhere, a
+// FIFO (which would block a plain open), a file too large to read.
+TEST(FilePreferences, ALinkAFifoOrAHugeFileIsMovedAsideAndNothingElseIsTouched) {
+    enum class Plant { LinkToAFile, Fifo, Huge };
+    struct Case {
+        const char* name;
+        Plant plant;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link", Plant::LinkToAFile, "it is a link"},
+        {"a FIFO", Plant::Fifo, "not a regular file"},
+        {"a huge file", Plant::Huge, "larger than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("prefs.txt"), victim = dir.File("victim.txt");
+        WriteBytes(victim, "someone else's");
+        switch (c.plant) {
+            case Plant::LinkToAFile: fs::create_symlink(victim, path); break;
+            case Plant::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); break;
+            case Plant::Huge: WriteBytes(path, Head + std::string(MaxDataFileBytes, '#')); break;
+        }
+        LogCapture log;
+        FilePreferences prefs(path);
+        const auto errors = Errors(log);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.reason), std::string::npos) << errors[0];
+        EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::not_found) << "left in place";
+
+        prefs.SetInt("a", 3);
+        prefs.Save();
+        EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular);
+        EXPECT_EQ(FilePreferences(path).GetInt("a"), 3);
+        EXPECT_EQ(ReadWholeFile(victim), "someone else's");
+    }
+}
+
+TEST(WriteFileAtomically, APlantedTempLinkOrALinkAtThePathNeverRedirectsTheWrite) {
+    struct Case {
+        const char* name;
+        const char* linkName;  // made a link to the victim
+    };
+    const Case cases[] = {{"the temp file", "prefs.txt.tmp"}, {"the file itself", "prefs.txt"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("prefs.txt"), victim = dir.File("victim.txt");
+        WriteBytes(victim, "someone else's");
+        fs::create_symlink(victim, dir.File(c.linkName));
+        ASSERT_TRUE(WriteFileAtomically(path, "ours"));
+        EXPECT_EQ(ReadWholeFile(victim), "someone else's");
+        EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular);
+        EXPECT_EQ(ReadWholeFile(path), "ours");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(path + ".tmp")));
+    }
+}
+
+TEST(ReadRegularFile, RefusesWhatIsNotASmallEnoughRegularFileWithoutBlocking) {
+    TempDir dir;
+    WriteBytes(dir.File("file"), "12345");
+    fs::create_symlink(dir.File("file"), dir.File("link"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    fs::create_directories(dir.File("folder"));
+    struct Case {
+        const char* name;
+        size_t cap;
+        Links links;
+        ReadStatus status;
+    };
+    const Case cases[] = {
+        {"file", 5, Links::Refuse, ReadStatus::Ok},
+        {"file", 4, Links::Refuse, ReadStatus::TooLarge},
+        {"link", 5, Links::Refuse, ReadStatus::NotRegular},
+        {"link", 5, Links::Follow, ReadStatus::Ok},
+        {"fifo", 5, Links::Follow, ReadStatus::NotRegular},
+        {"folder", 5, Links::Follow, ReadStatus::NotRegular},
+        {"missing", 5, Links::Follow, ReadStatus::Missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} cap {} {}", c.name, c.cap, c.links == Links::Follow ? "following" : "refusing"));
+        const FileRead read = ReadRegularFile(dir.File(c.name), c.cap, c.links);
+        EXPECT_EQ(read.status, c.status) << read.reason;
+        EXPECT_EQ(read.bytes, c.status == ReadStatus::Ok ? "12345" : "");
+    }
 }
 
 TEST(FilePreferences, EachNewBadFileGetsTheNextFreeAsideName) {
@@ -396,11 +488,12 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLogsThePath) {
         EXPECT_NE(Errors(log)[0].find("Is a directory"), std::string::npos) << Errors(log)[0];
     }
     {
-        // The rename fails: the temp file must not be left behind.
+        // The rename fails (a folder appears at the path while we write): the temp file must not be left behind.
         const std::string path = dir.File("target");
-        fs::create_directories(path + "/inside");
+        AtomicWriteHooks hooks;
+        hooks.beforeRename = [&] { return fs::create_directories(path + "/inside"); };
         LogCapture log;
-        EXPECT_FALSE(WriteFileAtomically(path, "new"));
+        EXPECT_FALSE(WriteFileAtomically(path, "new", &hooks));
         EXPECT_TRUE(fs::is_directory(path + "/inside"));
         EXPECT_FALSE(fs::exists(path + ".tmp"));
         ASSERT_EQ(Errors(log).size(), 1u);

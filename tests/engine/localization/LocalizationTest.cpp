@@ -121,7 +121,8 @@ TEST(Localization, DefaultRegionsAndNames) {
     };
     const Case cases[] = {
         {"en", "US", "English"},  {"ru", "RU", "Русский"}, {"de", "DE", "Deutsch"},   {"fr", "FR", "Français"},
-        {"es", "ES", "Español"}, {"uk", "UA", "Українська"}, {"pt", "", "pt"},
+        {"es", "ES", "Español"}, {"uk", "UA", "Українська"}, {"pt", "BR", "Português"}, {"zh", "CN", "中文"},
+        {"sv", "", "sv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -129,8 +130,8 @@ TEST(Localization, DefaultRegionsAndNames) {
         EXPECT_EQ(Localization::NativeName(c.code), c.name);
     }
     Localization loc;
-    loc.AddLanguage("pt", "Português", "");
-    EXPECT_EQ(loc.Culture(), "pt") << "no region known: the culture is the language alone";
+    loc.AddLanguage("sv", "Svenska", "");
+    EXPECT_EQ(loc.Culture(), "sv") << "no region known: the culture is the language alone";
 }
 
 TEST(Localization, LanguageFromLocale) {
@@ -250,7 +251,8 @@ TEST(Localization, LoadDirectoryReadsEveryPoFile) {
     TempDir dir;
     dir.Write("a-english.po", "msgid \"\"\nmsgstr \"Language: en\\n\"\n\n" + Po({{"apple", "Apple"}}));
     dir.Write("ru.po", Po({{"apple", "Яблоко"}}));
-    dir.Write("brasil.po", "msgid \"\"\nmsgstr \"Language: pt_BR\\n\"\n\n" + Po({{"apple", "Maçã"}}));
+    dir.Write("brasil.po", "msgid \"\"\nmsgstr \"Language: pt_BR\\n\"\n\n" +
+                               Po({{"apple", "Maçã"}, {"language_name", "Português do Brasil"}}));
     dir.Write("uk.po", "msgid \"apple\"\nmsgstr \"Яблуко\nmsgid \"pear\"\nmsgstr \"Груша\"\n");
     dir.Write("notes.txt", Po({{"apple", "no"}}));
     dir.Write("nameless.po", Po({{"apple", "?"}}));
@@ -265,6 +267,7 @@ TEST(Localization, LoadDirectoryReadsEveryPoFile) {
     loc.SetCurrentLanguage("pt");
     EXPECT_EQ(loc.Translate("apple"), "Maçã");
     EXPECT_EQ(loc.Culture(), "pt-BR");
+    EXPECT_EQ(loc.CurrentLanguageName(), "Português do Brasil") << "the file's own name for its language";
     loc.SetCurrentLanguage("ru");
     EXPECT_EQ(loc.Translate("apple"), "Яблоко");
     EXPECT_EQ(loc.CurrentLanguageName(), "Русский");

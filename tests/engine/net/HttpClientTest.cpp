@@ -20,7 +20,7 @@ TEST(HttpRefusalTest, OnlyHttpsGetAndPostWithCleanHeadersMayGoOut) {
         {"https POST with headers",
          {"POST", "https://collector.example/v1", "{}", {{"Content-Type", "application/json"}}, 10},
          false},
-        {"scheme in capitals", {"GET", "HTTPS://collector.example/", "", {}, 10}, false},
+        {"scheme in capitals", {"GET", "HTTPS://collector.example/", "", {}, 10}, true},
         {"plain http", {"GET", "http://collector.example/", "", {}, 10}, true},
         {"http in capitals", {"GET", "HTTP://collector.example/", "", {}, 10}, true},
         {"ftp", {"GET", "ftp://collector.example/", "", {}, 10}, true},

@@ -53,32 +53,57 @@ TEST(FrameTimesTest, TheOptionTakesAFileAndWantsOne) {
     EXPECT_NE(error.find("--frame-times"), std::string::npos) << error;
 }
 
-TEST(FrameTimesTest, OneLineAFrameInOrderWithTheSamplesKept) {
+TEST(FrameTimesTest, OneLineAFrameInOrderStreamedAndPutInPlaceAtTheEnd) {
     TempDir dir;
+    const std::string path = dir.File("out/f.csv");
     RunReport report;
-    report.KeepFrameSamples();
+    ASSERT_TRUE(report.StreamFrameTimes(path));
     report.AddFrame(120.04, 2500.0, 1.0 / 60, 2100.0);
     report.AddFrame(80.0, 3100.55, 2.0 / 60);  // thread time not measured
     report.AddFrame(95.5, 1800.0, 3.0 / 60, 1700.7);
-    ASSERT_TRUE(report.WriteFrameTimes(dir.File("f.csv")));
-    auto lines = Lines(ReadWholeFile(dir.File("f.csv")).value_or(""));
+    EXPECT_FALSE(fs::exists(path)) << "a run killed now must leave no half file at the path";
+    ASSERT_TRUE(report.FinishFrameTimes());
+    auto lines = Lines(ReadWholeFile(path).value_or(""));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "frame,game_s,update_us,frame_cpu_us,frame_thread_us");
     EXPECT_EQ(lines[1], "1,0.0167,120.0,2500.0,2100.0");
     EXPECT_EQ(lines[2], "2,0.0333,80.0,3100.6,");
     EXPECT_EQ(lines[3], "3,0.0500,95.5,1800.0,1700.7");
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
 }
 
-TEST(FrameTimesTest, WithoutKeptSamplesOnlyTheReportsOwnTimesAreWritten) {
+TEST(FrameTimesTest, APlantedLinkAtTheTempFileIsNotWrittenThrough) {
     TempDir dir;
+    const std::string path = dir.File("f.csv"), victim = dir.File("victim");
+    ASSERT_TRUE(WriteFileAtomically(victim, "someone else's"));
+    fs::create_symlink(victim, path + ".tmp");
     RunReport report;
-    report.AddFrame(10, 20, 1.0 / 60, 15);
-    report.AddFrame(11, 21, 2.0 / 60, 16);
-    ASSERT_TRUE(report.WriteFrameTimes(dir.File("f.csv")));
-    auto lines = Lines(ReadWholeFile(dir.File("f.csv")).value_or(""));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "1,,10.0,20.0,");
-    EXPECT_EQ(lines[2], "2,,11.0,21.0,");
+    ASSERT_TRUE(report.StreamFrameTimes(path));
+    report.AddFrame(1, 2, 1.0 / 60);
+    ASSERT_TRUE(report.FinishFrameTimes());
+    EXPECT_EQ(ReadWholeFile(victim), "someone else's");
+    EXPECT_EQ(Lines(ReadWholeFile(path).value_or("")).size(), 2u);
+}
+
+// The report keeps no samples (a soak of millions of frames stays flat): its percentiles still come
+// close to the exact order statistics.
+TEST(FrameTimesTest, TheReportsPercentilesComeWithinHalfAPercentOfTheExactOnes) {
+    std::mt19937 random(11);
+    std::lognormal_distribution<float> frameMicros(7.5f, 0.6f);  // about 1.8 ms, a long tail
+    PercentileSketch sketch;
+    std::vector<float> all;
+    for (int i = 0; i < 400'000; ++i) {
+        const float v = i % 1000 == 0 ? 0.4f : frameMicros(random);  // a few below a microsecond
+        sketch.Add(v);
+        all.push_back(v);
+    }
+    const nlohmann::json exact = Percentiles(all), sketched = sketch.ToJson();
+    for (auto key : {"p50", "p95", "p99"}) {
+        SCOPED_TRACE(key);
+        EXPECT_NEAR(sketched[key].get<float>(), exact[key].get<float>(), 0.005f * exact[key].get<float>());
+    }
+    EXPECT_EQ(sketched["max"], exact["max"]);
+    EXPECT_EQ(sketch.Count(), all.size());
 }
 
 TEST(FrameTimesTest, PercentilesAreOrderStatisticsOfTheSortedSample) {
@@ -118,9 +143,10 @@ TEST(FrameTimesTest, FrameCpuIsTheThreadsTimeWallTimeStandsBesideItAndIdleSpansM
     report.AddFrame(10, 4000, 3.0 / 60, 800);
     report.CountDrawn();
     auto j = report.ToJson();
-    EXPECT_EQ(j["frame_cpu_us"]["p50"], 900.0f);
+    // Percentiles come from the report's fixed-memory sketch: within half a percent; the max exact.
+    EXPECT_NEAR(j["frame_cpu_us"]["p50"].get<float>(), 900.0f, 4.5f);
     EXPECT_EQ(j["frame_cpu_us"]["max"], 3000.0f);
-    EXPECT_EQ(j["frame_wall_us"]["p50"], 4000.0f);
+    EXPECT_NEAR(j["frame_wall_us"]["p50"].get<float>(), 4000.0f, 20.0f);
     EXPECT_EQ(j["frame_wall_us"]["max"], 5000.0f);
     EXPECT_EQ(j["frames_drawn"], 1);
     EXPECT_TRUE(j["idle_cpu_pct"].is_null()) << "no idle span yet";

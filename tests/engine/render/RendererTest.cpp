@@ -6,7 +6,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
+
+#include <fmt/format.h>
+#include <unistd.h>
 
 #include "engine/render/Renderer.h"
 #include "engine/scene/Graphics.h"
@@ -320,6 +325,47 @@ TEST_F(RendererTest, AStillFrameIsNotDrawnAgainAndEveryKindOfChangeIs) {
         EXPECT_FALSE(_renderer->DrawIfChanged(_root, {kSize, kSize}));
     }
     EXPECT_TRUE(_renderer->DrawIfChanged(_root, {kSize, kSize / 2}));
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+// Where the whole Chinese font comes later (the browser fetches it with the Chinese clips), the
+// names-only stand-in draws Chinese meanwhile, and those texts are drawn again once it is there.
+TEST_F(RendererTest, ChineseDrawnByTheStandInIsDrawnAgainWhenTheWholeFontArrives) {
+    namespace fs = std::filesystem;
+    const fs::path fonts = fs::temp_directory_path() / ("td-fonts-" + std::to_string(::getpid()));
+    fs::remove_all(fonts);
+    fs::create_directories(fonts);
+    for (const char* weight : {"Regular", "Bold"}) {
+        const std::string name = std::string("-") + weight;
+        fs::copy_file(fs::path(TD_FONTS_DIR) / ("Andika" + name + ".ttf"), fonts / ("Andika" + name + ".ttf"));
+        fs::copy_file(fs::path(TD_FONTS_DIR) / ("NotoSansSC" + name + ".otf"), fonts / ("NotoSansSC-Names" + name + ".otf"));
+    }
+    _renderer = std::make_unique<Renderer>(_sdl, fonts.string());
+    auto& canvas = _root.CreateChild("Canvas");
+    canvas.AddComponent<Canvas>().referenceResolution = {kSize, kSize};
+    UiRect(canvas);
+    for (const char* shown : {"设置", "Türkçe"}) {
+        auto& label = CreateStretchedChild(canvas, shown);
+        label.AddComponent<Text>().text = shown;
+    }
+    auto made = [this] {
+        LayoutCanvases(_root, {kSize, kSize});
+        Frame();
+        return _renderer->Stats().textTexturesMade;
+    };
+    EXPECT_EQ(made(), 2);
+    EXPECT_EQ(made(), 0) << "kept while the whole font is away";
+    for (const char* weight : {"Regular", "Bold"})
+        fs::copy_file(fs::path(TD_FONTS_DIR) / fmt::format("NotoSansSC-{}.otf", weight),
+                      fonts / fmt::format("NotoSansSC-{}.otf", weight));
+    EXPECT_EQ(made(), 1) << "only the Chinese text is drawn again";
+    EXPECT_EQ(made(), 0);
+    fs::remove_all(fonts);
 }
 
 }  // namespace

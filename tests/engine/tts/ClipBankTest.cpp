@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "tools/speech/ClipRendering.h"
 
@@ -97,6 +98,16 @@ TEST_F(ClipBankTest, AClipThatDoesNotDecodeIsReportedOnceAndNotRetried) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
 }
 
+TEST_F(ClipBankTest, ALanguageWhoseClipsArriveLaterIsFoundThen) {
+    // The browser fetches a chosen language's clips while the game goes on.
+    ClipBank bank(root, CountingLoader());
+    EXPECT_EQ(bank.Clip("nl", "de koe"), nullptr);
+    Write("nl/index.json", R"({"de koe": "koe.ogg"})");
+    EXPECT_NE(bank.Clip("nl", "de koe"), nullptr);
+    Write("nl/index.json", R"({"de koe": "other.ogg"})");
+    EXPECT_EQ(bank.Find("nl", "de koe"), root / "nl" / "koe.ogg") << "an index once read is kept";
+}
+
 TEST_F(ClipBankTest, PastItsBudgetTheBankDropsTheLongestUnaskedClipNobodyHolds) {
     // Each clip is 100 samples, 200 bytes: the budget holds two.
     Write("en/index.json", R"({"Cow": "cow.ogg", "Pig": "pig.ogg", "Hen": "hen.ogg", "Dog": "dog.ogg"})");
@@ -131,6 +142,14 @@ TEST_F(ClipBankTest, ABrokenIndexIsLoggedAndLeavesTheLanguageWithoutClips) {
         EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
     }
     EXPECT_TRUE(decodes.empty());
+}
+
+TEST_F(ClipBankTest, AnIndexTooLargeToReadIsRefusedWithAWarning) {
+    // Valid, so only its size can refuse it.
+    Write("en/index.json", R"({"Cow": "cow.ogg", "Pad": ")" + std::string(MaxContentIndexBytes, 'x') + "\"}");
+    ClipBank bank(root, CountingLoader());
+    EXPECT_FALSE(bank.Find("en", "Cow").has_value());
+    EXPECT_TRUE(log.ContainsSubstring("is refused (it is larger than"));
 }
 
 TEST_F(ClipBankTest, FileNamesThatCouldLeaveTheFolderAreRefusedAndTheRestKept) {

@@ -52,11 +52,14 @@ TEST_F(EspeakEngineTest, HasAVoiceForEachLanguageOfTheGame) {
     LoadVoices();
     struct Case {
         const char* language;
-        const char* culture;  // of the voice espeak ranks first for the bare language
-    } cases[] = {{"en", "en-GB"}, {"de", "de"}, {"fr", "fr-FR"}, {"es", "es"}, {"ru", "ru"}, {"it", "it"}};
+        const char* region;   // the game's, for the language
+        const char* culture;  // of the voice the game takes
+    } cases[] = {{"en", "US", "en-GB"}, {"de", "DE", "de"}, {"fr", "FR", "fr-FR"}, {"es", "ES", "es"},
+                 {"ru", "RU", "ru"},    {"it", "IT", "it"}, {"pt", "BR", "pt-BR"}, {"nl", "NL", "nl"},
+                 {"pl", "PL", "pl"},    {"tr", "TR", "tr"}, {"uk", "UA", "uk"},    {"zh", "CN", "cmn"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        auto voice = engine.FindVoice(c.language, "");
+        auto voice = engine.FindVoice(c.language, "", c.region);
         ASSERT_TRUE(voice.has_value());
         EXPECT_EQ(voice->language, c.language);
         EXPECT_EQ(voice->culture, c.culture);

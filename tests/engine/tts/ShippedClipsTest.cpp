@@ -1,16 +1,21 @@
-// The clips in assets/speech as the game reads them. Whether every translation has its clip is
-// `scripts/speech-clips --check`: that needs the translations, this needs only the clips.
+// The clips in assets/speech as the game reads them, and against the translations: every fixed
+// utterance of every language has its own clip (what `scripts/speech-clips --check` also says).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/localization/Localization.h"
 #include "engine/tts/ClipBank.h"
+#include "tools/speech/ClipRendering.h"
 
 namespace td {
 namespace {
@@ -62,6 +67,46 @@ TEST_F(ShippedClipsTest, EachLanguageListsReadableClipsForTheNumbers) {
     }
     EXPECT_GE(languages, 1);
     EXPECT_EQ(log.Count(LogLevel::Warning) + log.Count(LogLevel::Error), 0u);
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST(ShippedClipsAgainstTranslationsTest, EveryFixedUtteranceHasAClipOfItsOwnLanguage) {
+    std::set<std::string> translated;
+    // A clip's bytes -> where it was first seen: the same sound in two languages is a copy by mistake.
+    std::map<std::string, std::string> seen;
+    for (const auto& entry : fs::directory_iterator(fs::path(TD_ASSETS_DIR) / "localization")) {
+        if (entry.path().extension() != ".po") continue;
+        const PoParseResult po = ParsePo(ReadBytes(entry.path()));
+        const std::string language = Localization::LanguageFromLocale(po.language);
+        SCOPED_TRACE(language);
+        ASSERT_FALSE(language.empty()) << entry.path();
+        translated.insert(language);
+        std::ifstream file(Speech / language / std::string(ClipBank::IndexFileName));
+        const auto index = nlohmann::json::parse(file, nullptr, false);
+        ASSERT_TRUE(index.is_object()) << "no clips for " << language << ": run scripts/speech-clips";
+        for (const auto& text : FixedUtterances(po)) {
+            const auto name = index.find(text);
+            if (name == index.end() || !name->is_string()) {
+                ADD_FAILURE() << "no clip for '" << text << "'";
+                continue;
+            }
+            const std::string bytes = ReadBytes(Speech / language / name->get<std::string>());
+            EXPECT_FALSE(bytes.empty()) << text;
+            const auto [first, fresh] = seen.emplace(bytes, language + " '" + text + "'");
+            if (!fresh && !first->second.starts_with(language + " "))
+                ADD_FAILURE() << "'" << text << "' sounds exactly like " << first->second;
+        }
+    }
+    EXPECT_GE(translated.size(), 12u);
+    for (const auto& folder : fs::directory_iterator(Speech))
+        EXPECT_TRUE(translated.count(folder.path().filename().string()))
+            << folder.path().filename() << " holds clips of a language with no translations";
 }
 
 }  // namespace

@@ -56,6 +56,33 @@ TEST(FindVoiceTest, MatchesTheLanguageExactlyAndFallsBackToEnglish) {
     }
 }
 
+TEST(FindVoiceTest, ARegionPicksAmongTheVoicesOfALanguageWhoseFirstNamesNone) {
+    const std::vector<TtsVoice> voices = {
+        {"Portuguese (Portugal)", "pt", "pt"},          {"Portuguese (Brazil)", "pt", "pt-BR"},
+        {"English (Great Britain)", "en", "en-GB"},     {"English (America)", "en", "en-US"},
+        {"Chinese (Mandarin)", "zh", "cmn"},
+    };
+    struct Case {
+        const char* language;
+        const char* region;
+        const char* expected;
+    } cases[] = {
+        {"pt", "BR", "Portuguese (Brazil)"},
+        {"pt", "", "Portuguese (Portugal)"},
+        {"pt", "AO", "Portuguese (Portugal)"},       // no voice of the region: the first
+        {"en", "US", "English (Great Britain)"},     // the engine's first names a region: it stands
+        {"zh", "CN", "Chinese (Mandarin)"},
+        {"it", "IT", "English (Great Britain)"},     // the fallback
+    };
+    ListedEngine engine(voices);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} in {}", c.language, c.region));
+        const auto found = engine.FindVoice(c.language, "en", c.region);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->name, c.expected);
+    }
+}
+
 class NullEngineTest : public testing::Test {
 protected:
     NullEngineTest() {

@@ -21,6 +21,10 @@ TEST(WrapTextTest, BreaksIntoEvenLinesWithinTheWidth) {
         {"runs of spaces count once", "aa   bb", 10, 2, {"aa bb"}},
         // Cyrillic letters are two bytes each: the width counts letters, not bytes.
         {"letters, not bytes", "Ваш ребёнок", 11, 2, {"Ваш ребёнок"}},
+        // Chinese has no spaces: a line breaks between characters, each as wide as two letters.
+        {"Chinese breaks between characters", "谢谢您陪孩子一起玩。", 12, 3, {"谢谢您陪孩", "子一起玩。"}},
+        {"a closing mark never starts a line", "一二，三四", 4, 3, {"一", "二，", "三四"}},
+        {"spaces around a Latin word stay", "您喜欢 Tumbledew 吗？", 40, 2, {"您喜欢 Tumbledew 吗？"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -216,6 +216,32 @@ TEST(MazeGameTest, ExitingMakesTheGameInactiveOnceAndKeepsTheTerminatedRound) {
     EXPECT_EQ(rig.Current()->Id(), "MazeLevel - Forest Rect 1");
 }
 
+TEST(MazeGameTest, EachCompletedMazeIsAnnouncedByItsOwnTitleAndAnExitByNone) {
+    struct Case {
+        MazeTheme theme;
+        MazeShape shape;
+        RoundTitle title;
+    };
+    const Case cases[] = {{MazeTheme::Water, MazeShape::Rect, RoundTitle::MazeUnderwaterRect},
+                          {MazeTheme::Water, MazeShape::Circle, RoundTitle::MazeUnderwaterCircle},
+                          {MazeTheme::Forest, MazeShape::Rect, RoundTitle::MazeForestRect},
+                          {MazeTheme::Forest, MazeShape::Circle, RoundTitle::MazeForestCircle}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(ToString(c.title));
+        MazeGameRig rig;
+        std::vector<RoundTitle> completed;
+        auto sub = rig.Game.RoundsCompleted().Subscribe([&](const RoundTitle& t) { completed.push_back(t); });
+        rig.Game.StartNewRound(c.theme, c.shape, 1, 3);
+        rig.FinishCurrentMaze();
+        rig.FinishCurrentMaze();
+        EXPECT_EQ(completed, (std::vector<RoundTitle>{c.title, c.title}));
+
+        PlayUntilPlaying(*rig.Current());
+        rig.Current()->SendEvent(Event::Interrupted);
+        EXPECT_EQ(completed.size(), 2u);
+    }
+}
+
 TEST(MazeGameTest, ThemeOrShapeOutsideTheirValuesIsAnArgumentErrorAndChangesNothing) {
     struct Case {
         MazeTheme theme;

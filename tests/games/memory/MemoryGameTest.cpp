@@ -26,6 +26,8 @@ struct MemoryGameRig {
     std::vector<RoundTitle> Titles;
     Subscription TitleWatch =
         Bus.Subscribe<RoundStartedSignal>([this](const RoundStartedSignal& s) { Titles.push_back(s.Title); });
+    std::vector<RoundTitle> Completed;
+    Subscription CompletedWatch = Game.RoundsCompleted().Subscribe([this](const RoundTitle& t) { Completed.push_back(t); });
 
     MemoryRoundPtr Current() const { return Game.CurrentRound().Value(); }
     // From a started board to its Completed, as the views and the child would drive it.
@@ -106,6 +108,7 @@ TEST(MemoryGameTest, ACompletedBoardIsFollowedByANewOneOfTheSameSetAndSize) {
     EXPECT_EQ(first->CurrentState().Value(), State::Terminated);
     EXPECT_EQ(activeChanges, 0);
     EXPECT_EQ(rig.Titles, (std::vector<RoundTitle>{RoundTitle::Memory6, RoundTitle::Memory6}));
+    EXPECT_EQ(rig.Completed, std::vector<RoundTitle>{RoundTitle::Memory6});
 }
 
 TEST(MemoryGameTest, AnInterruptedBoardStopsTheGameAndAStartStartsItAgain) {
@@ -121,6 +124,7 @@ TEST(MemoryGameTest, AnInterruptedBoardStopsTheGameAndAStartStartsItAgain) {
     EXPECT_EQ(active, std::vector<bool>{false});
     EXPECT_EQ(rig.Current(), nullptr);
     EXPECT_EQ(round->CurrentState().Value(), State::Terminated);
+    EXPECT_TRUE(rig.Completed.empty());  // leaving is not completing
 
     rig.Game.StartNewRound("element_set_1", MemoryGameSize::Size4);
     EXPECT_EQ(active, (std::vector<bool>{false, true}));

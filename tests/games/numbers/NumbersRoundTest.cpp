@@ -197,6 +197,8 @@ TEST(NumbersRound, KeysBeforeAllOpenAreNotListenedTo) {
 
 TEST(NumbersRound, WrongKeyPlaysTheCueAndWaitsAgain) {
     RoundRig rig(13);
+    std::vector<RoundTitle> completed;
+    auto watch = rig.Game.RoundsCompleted().Subscribe([&](const RoundTitle& t) { completed.push_back(t); });
     rig.Game.Run().Execute(NumberLearningGame::CalcImages);
     rig.LetAllLand();
     rig.OpenAll();
@@ -207,10 +209,12 @@ TEST(NumbersRound, WrongKeyPlaysTheCueAndWaitsAgain) {
     EXPECT_EQ(rig.State(), RState::WaitCorrectNumber);
     rig.Press(wrong);
     EXPECT_EQ(rig.View.WrongSounds, 2) << "each wait takes one more number";
+    EXPECT_TRUE(completed.empty());
 
     rig.Press(static_cast<int>(rig.Count()));
     EXPECT_EQ(rig.State(), RState::RoundCompletedDemo);
     EXPECT_EQ(rig.View.WrongSounds, 2);
+    EXPECT_EQ(completed, std::vector<RoundTitle>{RoundTitle::NumbersLearningBoxes});
 }
 
 TEST(NumbersRound, RightKeySpeaksTheNumberThenAComplimentAndSpawnsAgainAfterOneSecond) {

@@ -207,11 +207,89 @@ TEST_F(ParentalGatesModelTest, ACallerThatAsksAgainFromItsHandlerKeepsTheNewGate
         if (!passed)
             again = gate.Show(true).Subscribe([&](bool v) { secondHeard.push_back(v ? "true" : "false"); });
     });
-    gate.PressedDigit(WrongAnswer());
+    gate.Close();
     EXPECT_TRUE(gate.IsShown().Value()) << "the first channel's end hid the second gate";
     gate.PressedDigit(gate.Result().Value());
     EXPECT_EQ(secondHeard, Lines{"true"});
     EXPECT_FALSE(gate.IsShown().Value());
+}
+
+// A gate on a virtual clock, its lock kept in preferences that outlive it (as a file does a restart).
+struct LockedGateRig {
+    explicit LockedGateRig(IPreferences& preferences, std::int64_t wallMs = 1'800'000'000'000)
+        : wallStartMs(wallMs), gate(analytics, random, Options(preferences)) {}
+    ParentalGateOptions Options(IPreferences& preferences) {
+        return {&clock, &preferences, [this] { return wallStartMs + clock.NowMicros() / 1000; }};
+    }
+    // Shows the gate and answers; true when the gate was shown at all.
+    bool Answer(bool right) {
+        std::vector<bool> heard;
+        auto answer = gate.Show(true).Subscribe([&](bool v) { heard.push_back(v); });
+        if (!gate.IsShown().Value()) {
+            EXPECT_EQ(heard, std::vector<bool>{false}) << "a locked gate answers false at once";
+            return false;
+        }
+        int number = gate.Result().Value();
+        if (!right)
+            for (int offered : *gate.Answers().Value())
+                if (offered != gate.Result().Value()) number = offered;
+        gate.PressedDigit(number);
+        EXPECT_EQ(heard, std::vector<bool>{right});
+        return true;
+    }
+    std::int64_t wallStartMs;
+    FrameScheduler clock;
+    RecordingAnalytics analytics;
+    Random random{3};
+    ParentalGatesModel gate;
+};
+
+TEST(ParentalGateLockTest, EachWrongAnswerInARowLocksTheGateLongerUpToFiveMinutes) {
+    MemoryPreferences preferences;
+    LockedGateRig rig(preferences);
+    const int expected[] = {10, 30, 60, 300, 300};
+    for (int seconds : expected) {
+        SCOPED_TRACE(seconds);
+        ASSERT_TRUE(rig.Answer(false));
+        EXPECT_EQ(rig.gate.LockSecondsLeft().Value(), seconds);
+        rig.clock.Advance(seconds - 0.5, 0.25);
+        EXPECT_EQ(rig.gate.LockSecondsLeft().Value(), 1);
+        EXPECT_FALSE(rig.Answer(true)) << "opened before the cool-down ended";
+        rig.clock.Advance(0.5, 0.25);
+        EXPECT_EQ(rig.gate.LockSecondsLeft().Value(), 0);
+    }
+    ASSERT_TRUE(rig.Answer(true));
+    ASSERT_TRUE(rig.Answer(false));
+    EXPECT_EQ(rig.gate.LockSecondsLeft().Value(), 10) << "a right answer starts the count again";
+}
+
+TEST(ParentalGateLockTest, TheLockOutlivesARestartButNotAClockSetBack) {
+    struct Case {
+        const char* name;
+        std::int64_t wallJumpMs;  // how the wall clock moved between the runs
+        int secondsLeft;
+    };
+    const Case cases[] = {
+        {"restarted at once", 0, 30},
+        {"restarted 20 s later", 20'000, 10},
+        {"restarted after the lock ended", 31'000, 0},
+        {"the clock was set back a day", -86'400'000, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryPreferences preferences;
+        std::int64_t wall = 0;
+        {
+            LockedGateRig first(preferences);
+            ASSERT_TRUE(first.Answer(false));
+            first.clock.Advance(ParentalGatesModel::CoolDownSeconds[0], 0.5);
+            ASSERT_TRUE(first.Answer(false));
+            wall = first.wallStartMs + first.clock.NowMicros() / 1000;
+        }
+        LockedGateRig restarted(preferences, wall + c.wallJumpMs);
+        EXPECT_EQ(restarted.gate.LockSecondsLeft().Value(), c.secondsLeft);
+        EXPECT_EQ(restarted.Answer(true), c.secondsLeft == 0);
+    }
 }
 
 TEST_F(ParentalGatesModelTest, PressesWithNoGateShownAreIgnoredWithAWarning) {

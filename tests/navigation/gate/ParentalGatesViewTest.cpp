@@ -14,8 +14,8 @@ namespace {
 
 struct GateViewRig : PopupRig {
     Random random{11};
-    ParentalGatesModel model{analytics, random};
-    ParentalGates& view = BuildParentalGatesPopup(popups, {model, views, backButtons, tweener});
+    ParentalGatesModel model{analytics, random, GateOptions()};
+    ParentalGates& view = BuildParentalGatesPopup(popups, {model, views, backButtons, tweener, nullptr, &router});
     Node& popup = *views.Find(ParentalGates::PopupName);
     std::vector<std::string> heard;
     Subscription answer;
@@ -55,15 +55,23 @@ TEST(ParentalGatesViewTest, ShownGateSaysTheTaskAndItsFourAnswersInFrontOfTheOth
     EXPECT_TRUE(rig.OnTopOfBackButtons());
 }
 
-TEST(ParentalGatesViewTest, TappingAnAnswerGivesItsNumberToTheGateAndTheGateGoes) {
+TEST(ParentalGatesViewTest, OnlyAHeldRightAnswerPassesAndAnyPressOnAWrongOneFails) {
     struct Case {
         const char* name;
         bool right;
-        const char* heard;
-        const char* event;
+        double seconds;  // how long the finger stays down
+        std::vector<std::string> heard;
+        const char* event;  // the last event; "shown" when none followed the showing
     };
-    const Case cases[] = {{"right", true, "true", "Parent_gate_correct_code"},
-                          {"wrong", false, "false", "Parent_gate_invalid_code"}};
+    const std::vector<std::string> passed{"true", "completed"}, failed{"false", "completed"}, nothing{};
+    const double hold = ParentalGatesModel::HoldSeconds;
+    const Case cases[] = {
+        {"right, held", true, hold + 0.05, passed, "Parent_gate_correct_code"},
+        {"right, tapped", true, 0.1, nothing, "shown"},
+        {"right, let go just before the ring is full", true, hold - 0.1, nothing, "shown"},
+        {"wrong, tapped", false, 0.1, failed, "Parent_gate_invalid_code"},
+        {"wrong, held", false, hold + 0.05, failed, "Parent_gate_invalid_code"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GateViewRig rig;
@@ -71,12 +79,61 @@ TEST(ParentalGatesViewTest, TappingAnAnswerGivesItsNumberToTheGateAndTheGateGoes
         std::optional<size_t> place = rig.PlaceOf(rig.model.Result().Value());
         ASSERT_TRUE(place.has_value());
         if (!c.right) place = (*place + 1) % ParentalGatesModel::AnswerCount;
-        rig.Tap(rig.AnswerNode(*place));
-        EXPECT_EQ(rig.heard, (std::vector<std::string>{c.heard, "completed"}));
-        EXPECT_EQ(rig.analytics.events.back(), c.event);
-        EXPECT_FALSE(rig.OnTopOfBackButtons());
+        rig.Hold(rig.AnswerNode(*place), c.seconds);
+        EXPECT_EQ(rig.heard, c.heard);
+        const std::string& last = rig.analytics.events.back();
+        EXPECT_EQ(last.substr(0, last.find(' ')), std::string(c.event) == "shown" ? "Parent_gate_shown" : c.event);
         rig.Settle();
-        EXPECT_FALSE(rig.popup.ActiveSelf());
+        EXPECT_EQ(rig.popup.ActiveSelf(), c.heard.empty()) << "only an answer hides the gate";
+        EXPECT_EQ(rig.OnTopOfBackButtons(), c.heard.empty());
+    }
+}
+
+TEST(ParentalGatesViewTest, TheRingRoundTheHeldAnswerFillsAndGoesWhenTheFingerLifts) {
+    GateViewRig rig;
+    rig.Ask(true);
+    Node& answer = rig.AnswerNode(*rig.PlaceOf(rig.model.Result().Value()));
+    Node& ring = *answer.Find("Ring");
+    auto lit = [&] {
+        int count = 0;
+        for (auto& dot : ring.Children()) count += dot->RequireComponent<Image>().color.a > 0.99f ? 1 : 0;
+        return count;
+    };
+    EXPECT_FALSE(ring.ActiveSelf());
+    const Vec2 at = rig.CentreOf(answer);
+    rig.router.PointerDown(1, at);
+    rig.clock.Advance(ParentalGatesModel::HoldSeconds / 2);
+    EXPECT_TRUE(ring.ActiveSelf());
+    EXPECT_NEAR(lit(), ParentalGates::RingDots / 2, 1);
+    rig.router.PointerUp(1, at);
+    rig.clock.Tick(GateViewRig::Frame);
+    EXPECT_FALSE(ring.ActiveSelf());
+    EXPECT_TRUE(rig.heard.empty());
+    EXPECT_EQ(rig.popup.Find("Panel/Hint")->RequireComponent<Text>().text, ParentalGates::HintEnglish);
+}
+
+TEST(ParentalGatesViewTest, ASecondFingerOnTheAnswersWhileTheRightOneIsHeldIsAWrongAnswer) {
+    struct Case {
+        const char* name;
+        bool onAnAnswer;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"a finger on another answer", true, {"false", "completed"}},
+        {"a thumb resting on the edge of the screen", false, {"true", "completed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GateViewRig rig;
+        rig.Ask(true);
+        const size_t right = *rig.PlaceOf(rig.model.Result().Value());
+        const Vec2 at = rig.CentreOf(rig.AnswerNode(right));
+        const Vec2 other = c.onAnAnswer ? rig.CentreOf(rig.AnswerNode((right + 2) % 4)) : Vec2{4, 4};
+        rig.router.PointerDown(1, at);
+        rig.clock.Tick(GateViewRig::Frame);
+        rig.router.PointerDown(2, other);
+        rig.clock.Advance(ParentalGatesModel::HoldSeconds + 0.1);
+        EXPECT_EQ(rig.heard, c.heard);
     }
 }
 

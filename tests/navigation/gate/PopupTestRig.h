@@ -7,6 +7,7 @@
 #include "engine/tween/Tweener.h"
 #include "engine/ui/BackButtonService.h"
 #include "engine/ui/ViewManager.h"
+#include "navigation/gate/ParentalGatesModel.h"
 #include "tests/navigation/gate/GateTestSupport.h"
 
 namespace td::testing {
@@ -44,7 +45,29 @@ struct PopupRig {
         router.EndFrame();
         clock.Tick(Frame);
     }
+    // A finger held still on the middle of the node for `seconds`, frame by frame, then lifted.
+    void Hold(Node& node, double seconds) {
+        const Vec2 at = CentreOf(node);
+        router.PointerDown(1, at);
+        for (double held = 0; held < seconds - 1e-9; held += Frame) {
+            router.EndFrame();
+            clock.Tick(Frame);
+        }
+        router.PointerUp(1, at);
+        router.EndFrame();
+        clock.Tick(Frame);
+    }
+    // Long enough for the gate to take the answer.
+    void HoldAnswer(Node& node) { Hold(node, ParentalGatesModel::HoldSeconds + 0.1); }
+    Vec2 CentreOf(Node& node) {
+        LayoutCanvases(root, ScreenSize);
+        return node.RequireComponent<RectTransform>().rect.Center() * canvasNode.RequireComponent<Canvas>().scaleFactor;
+    }
     void PressBack() { backKey.Click(); }
+    // The gate on this rig's clock, its lock measured on the same virtual time.
+    ParentalGateOptions GateOptions(IPreferences* preferences = nullptr) {
+        return {&clock, preferences, [this] { return clock.NowMicros() / 1000; }};
+    }
 
     FrameScheduler clock;
     Tweener tweener{clock};

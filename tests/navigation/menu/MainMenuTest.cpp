@@ -10,8 +10,12 @@
 #include "engine/assets/AssetManifest.h"
 #include "content/GameElementProviders.h"
 #include "engine/core/Random.h"
-#include "games/maze/MazeGame.h"
-#include "games/memory/MemoryGame.h"
+#include "games/maze/MazeModule.h"
+#include "games/memory/MemoryModule.h"
+#include "games/numbers/NumbersModule.h"
+#include "games/popit/PopitModule.h"
+#include "games/puzzle/PuzzleModule.h"
+#include "games/scratch/ScratchModule.h"
 #include "tests/common/GameSignalBus.h"
 #include "navigation/menu/MainMenu.h"
 #include "tests/common/FakeAssetStore.h"
@@ -54,18 +58,23 @@ struct MenuRig {
                                                .tweener = tweener,
                                                .backButtons = backButtons,
                                                .quitApp = [this] { ++quits; },
-                                               .startGame = [this](const StartGameData& d) { started.push_back(d); },
-                                               .startMaze =
-                                                   [this](MazeTheme t, MazeShape sh, int from, int to) {
-                                                       mazes.push_back({t, sh, from, to});
-                                                   },
-                                               .memoryGame = &memory,
-                                               .startNumbers = [this] { ++numbersStarts; },
-                                               .startPopit = [this](const std::string& board) { popits.push_back(board); },
+                                               .games = Cards(),
                                                .screenSize = screenSize,
                                            }));
         if (settle) Settle();
         return *menu;
+    }
+    // The games' own cards, in menu order, starting into the recorders below.
+    std::vector<GameCard> Cards() {
+        auto start = [this](const StartGameData& d) { started.push_back(d); };
+        std::vector<GameCard> cards;
+        for (GameType type : PuzzleKinds()) cards.push_back(PuzzleCard(type, start));
+        cards.push_back(ScratchCard([start](const std::string& set) { start({GameType::ScratchPictureDrawing, set}); }));
+        cards.push_back(MazeCard([this](MazeTheme t, MazeShape sh, int from, int to) { mazes.push_back({t, sh, from, to}); }));
+        cards.push_back(MemoryCard(memory));
+        cards.push_back(PopitCard([this](const std::string& board) { popits.push_back(board); }));
+        cards.push_back(NumbersCard([this] { ++numbersStarts; }));
+        return cards;
     }
     void Settle() {
         clock.Advance(0.5);
@@ -106,6 +115,18 @@ struct MenuRig {
     std::vector<std::string> popits;
 };
 
+// What a kind's screen offers besides its options, by choice name.
+std::vector<std::string> ChoicesOf(MenuRig& rig, GameType type) {
+    std::vector<std::string> names;
+    for (auto& card : rig.Cards())
+        if (card.type == type)
+            for (auto& choice : card.choices) names.push_back(choice.name);
+    return names;
+}
+
+std::string MazeName(MazeTheme theme, MazeShape shape) { return fmt::format("Maze.{}.{}", ToString(theme), ToString(shape)); }
+std::string SizeName(MemoryGameSize size) { return "Size." + std::to_string(static_cast<int>(size)); }
+
 const GameType AllKinds[] = {GameType::Shadows, GameType::Halves, GameType::Feed,
                              GameType::Houses,  GameType::ScratchPictureDrawing, GameType::Maze,
                              GameType::Memory,  GameType::Popit, GameType::NumbersLearning};
@@ -127,12 +148,14 @@ TEST(MenuSetsTest, EachKindOffersTheSetsThatMakeSenseForIt) {
         {GameType::Popit, {}},
         {GameType::NumbersLearning, {}},
     };
+    MenuRig rig;
     for (auto& c : cases) {
         SCOPED_TRACE(ToString(c.type));
-        EXPECT_EQ(OfferedSets(c.type), c.sets);
+        std::vector<std::string> sets;
+        for (auto& name : ChoicesOf(rig, c.type))
+            if (name.rfind("element_set_", 0) == 0) sets.push_back(name);
+        EXPECT_EQ(sets, c.sets);
     }
-    EXPECT_EQ(std::vector<GameType>(OfferedGameKinds().begin(), OfferedGameKinds().end()),
-              std::vector<GameType>(std::begin(AllKinds), std::end(AllKinds)));
 }
 
 TEST(MenuSetsTest, EveryOfferedSetHasItsButtonAndNoOtherDoes) {
@@ -141,10 +164,10 @@ TEST(MenuSetsTest, EveryOfferedSetHasItsButtonAndNoOtherDoes) {
     const char* allSets[] = {"element_set_1", "element_set_2", "element_set_3", "element_set_4", "element_set_5"};
     for (GameType type : AllKinds) {
         SCOPED_TRACE(ToString(type));
-        auto offered = OfferedSets(type);
+        auto offered = ChoicesOf(rig, type);
         for (auto* set : allSets) {
             bool expected = std::find(offered.begin(), offered.end(), set) != offered.end();
-            Node* button = menu.FindSetButton(type, set);
+            Node* button = menu.FindChoice(type, set);
             EXPECT_EQ(button != nullptr, expected) << set;
             if (button) {
                 EXPECT_EQ(button->GetPath(),
@@ -209,16 +232,12 @@ TEST(MainMenuLayoutTest, EveryScreenStaysUsableFromFourByThreeToTwentyOneByNine)
             menu.Presenter().ToGameType(static_cast<int>(type));
             rig.Settle();
             std::vector<Node*> buttons{menu.FindBackButton(type)};
-            for (auto& set : OfferedSets(type)) buttons.push_back(menu.FindSetButton(type, set));
-            if (type == GameType::Maze)
-                for (auto& m : OfferedMazes()) buttons.push_back(menu.FindMazeButton(m.theme, m.shape));
-            if (type == GameType::Popit)
-                for (auto& board : OfferedPopitBoards()) buttons.push_back(menu.FindPopitButton(board));
+            for (auto& name : ChoicesOf(rig, type)) buttons.push_back(menu.FindChoice(type, name));
             ExpectUsable(rig, buttons);
             if (type == GameType::Memory) {
                 // The size toggles are smaller than cards but still a big finger's target.
                 std::vector<Node*> toggles;
-                for (MemoryGameSize size : AllMemoryGameSizes) toggles.push_back(menu.FindMemorySizeToggle(size));
+                for (MemoryGameSize size : AllMemoryGameSizes) toggles.push_back(menu.FindOption(type, SizeName(size)));
                 for (Node* t : toggles) {
                     ASSERT_NE(t, nullptr);
                     Rect r = rig.ScreenRect(*t);
@@ -262,7 +281,7 @@ TEST(MainMenuInputTest, TappingAKindThenASetStartsThatGame) {
         rig.Tap(*menu.FindButton(c.type));
         EXPECT_EQ(menu.Model().GameType.Value(), c.type);
         rig.Settle();
-        rig.Tap(*menu.FindSetButton(c.type, c.set));
+        rig.Tap(*menu.FindChoice(c.type, c.set));
         ASSERT_EQ(rig.started.size(), 1u);
         EXPECT_EQ(rig.started[0].GameType, c.type);
         EXPECT_EQ(rig.started[0].SetName, c.set);
@@ -285,7 +304,7 @@ TEST(MainMenuInputTest, AViewOnItsWayOutTakesNoTaps) {
 TEST(MainMenuInputTest, APressPunchesTheButtonAndSettlesBack) {
     MenuRig rig;
     auto& menu = rig.Build();
-    Node& face = *menu.FindSetButton(GameType::Shadows, "element_set_1");
+    Node& face = *menu.FindChoice(GameType::Shadows, "element_set_1");
     menu.Presenter().ToGameType(static_cast<int>(GameType::Shadows));
     rig.Settle();
     Node& moving = *face.FindChild("Face");
@@ -360,17 +379,14 @@ TEST(MazeMenuTest, TheMazeScreenOffersEveryThemeWithEveryShapeOverLevelsThatExis
     for (auto& m : offered) {
         SCOPED_TRACE(MazeGame::AddressBase(m.theme, m.shape));
         pairs.insert({m.theme, m.shape});
-        Node* button = menu.FindMazeButton(m.theme, m.shape);
+        Node* button = menu.FindChoice(GameType::Maze, MazeName(m.theme, m.shape));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->GetPath(), fmt::format("/Root/Canvas/MainMenu/MainMenu.Maze/Sets/Maze.{}.{}",
                                                  ToString(m.theme), ToString(m.shape)));
-        auto& start = button->RequireComponent<StartMazeButton>();
-        EXPECT_EQ(start.theme, m.theme);
-        EXPECT_EQ(start.shape, m.shape);
-        EXPECT_GE(start.fromNum, 1);
-        EXPECT_LE(start.fromNum, start.toNum);
+        EXPECT_GE(m.fromNum, 1);
+        EXPECT_LE(m.fromNum, m.toNum);
         // Every level the button may pick is in the catalogue, as data.
-        for (int n = start.fromNum; n <= start.toNum; ++n) {
+        for (int n = m.fromNum; n <= m.toNum; ++n) {
             auto id = fmt::format("{} {}", MazeGame::AddressBase(m.theme, m.shape), n);
             const AssetEntry* entry = manifest->Find(id);
             ASSERT_NE(entry, nullptr) << id;
@@ -391,7 +407,7 @@ TEST(MazeMenuTest, TappingAMazeButtonStartsThatMazeOverItsRange) {
     for (auto& m : OfferedMazes()) {
         SCOPED_TRACE(MazeGame::AddressBase(m.theme, m.shape));
         rig.mazes.clear();
-        rig.Tap(*menu.FindMazeButton(m.theme, m.shape));
+        rig.Tap(*menu.FindChoice(GameType::Maze, MazeName(m.theme, m.shape)));
         ASSERT_EQ(rig.mazes.size(), 1u);
         EXPECT_EQ(rig.mazes[0].theme, m.theme);
         EXPECT_EQ(rig.mazes[0].shape, m.shape);
@@ -405,7 +421,7 @@ TEST(MazeMenuTest, TappingAMazeButtonStartsThatMazeOverItsRange) {
 TEST(MazeMenuTest, ThemesShowTheirOwnCreaturesAndShapesTheirOwnMaze) {
     MenuRig rig;
     auto& menu = rig.Build();
-    auto art = [&](MazeTheme t, MazeShape s) { return ArtOf(*menu.FindMazeButton(t, s)); };
+    auto art = [&](MazeTheme t, MazeShape s) { return ArtOf(*menu.FindChoice(GameType::Maze, MazeName(t, s))); };
     auto waterRect = art(MazeTheme::Water, MazeShape::Rect), waterCircle = art(MazeTheme::Water, MazeShape::Circle);
     auto forestRect = art(MazeTheme::Forest, MazeShape::Rect), forestCircle = art(MazeTheme::Forest, MazeShape::Circle);
     for (auto* a : {&waterRect, &waterCircle, &forestRect, &forestCircle}) {
@@ -431,17 +447,17 @@ TEST(MemoryMenuTest, TheChosenSizeAndTheTappedSetStartTheBoard) {
     rig.Settle();
     // One toggle is on from the start, so a set tapped at once still deals a board.
     int on = 0;
-    for (MemoryGameSize size : AllMemoryGameSizes) on += menu.FindMemorySizeToggle(size)->RequireComponent<Toggle>().isOn.Value();
+    for (MemoryGameSize size : AllMemoryGameSizes) on += menu.FindOption(GameType::Memory, SizeName(size))->RequireComponent<Toggle>().isOn.Value();
     EXPECT_EQ(on, 1);
 
-    rig.Tap(*menu.FindMemorySizeToggle(MemoryGameSize::Size12));
+    rig.Tap(*menu.FindOption(GameType::Memory, SizeName(MemoryGameSize::Size12)));
     EXPECT_EQ(rig.memory.Size(), MemoryGameSize::Size12);
-    EXPECT_TRUE(menu.FindMemorySizeToggle(MemoryGameSize::Size12)->RequireComponent<Toggle>().isOn.Value());
-    EXPECT_FALSE(menu.FindMemorySizeToggle(MemoryGameSize::Size4)->RequireComponent<Toggle>().isOn.Value());
-    rig.Tap(*menu.FindMemorySizeToggle(MemoryGameSize::Size12));  // a second tap keeps the choice
+    EXPECT_TRUE(menu.FindOption(GameType::Memory, SizeName(MemoryGameSize::Size12))->RequireComponent<Toggle>().isOn.Value());
+    EXPECT_FALSE(menu.FindOption(GameType::Memory, SizeName(MemoryGameSize::Size4))->RequireComponent<Toggle>().isOn.Value());
+    rig.Tap(*menu.FindOption(GameType::Memory, SizeName(MemoryGameSize::Size12)));  // a second tap keeps the choice
     EXPECT_EQ(rig.memory.Size(), MemoryGameSize::Size12);
 
-    rig.Tap(*menu.FindSetButton(GameType::Memory, "element_set_2"));
+    rig.Tap(*menu.FindChoice(GameType::Memory, "element_set_2"));
     auto round = rig.memory.CurrentRound().Value();
     ASSERT_NE(round, nullptr);
     EXPECT_EQ(round->Cards().size(), 12u);
@@ -460,7 +476,7 @@ TEST(FullScreenGamesMenuTest, PopitBoardsAndTheCountingGameStartFromTheirButtons
     rig.Settle();
     for (auto& board : OfferedPopitBoards()) {
         SCOPED_TRACE(board);
-        Node* button = menu.FindPopitButton(board);
+        Node* button = menu.FindChoice(GameType::Popit, "Popit." + board);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->GetPath(), "/Root/Canvas/MainMenu/MainMenu.Popit/Sets/Popit." + board);
         rig.Tap(*button);

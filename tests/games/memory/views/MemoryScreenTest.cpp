@@ -1,5 +1,6 @@
 #include "games/memory/views/MemoryScreen.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "engine/scene/Input.h"
 #include "tests/common/FakeAssetStore.h"
 #include "tests/common/GameSignalBus.h"
+#include "tests/common/ScreenLayout.h"
 #include "tests/games/memory/MemoryTestSupport.h"
 
 namespace td::testing {
@@ -146,6 +148,29 @@ TEST(MemoryScreenTest, GridFitsEachBoardSizeInsideTheBoard) {
                 const Rect& o = placed[j];
                 const bool apart = r.x >= o.x + o.w || o.x >= r.x + r.w || r.y >= o.y + o.h || o.y >= r.y + r.h;
                 EXPECT_TRUE(apart) << i << " overlaps " << j;
+            }
+        }
+    }
+}
+
+TEST(MemoryScreenTest, EveryCardLiesOnScreenAndClearOfTheExit) {
+    for (Vec2 window : ChildWindowSizes) {
+        for (MemoryGameSize size : {MemoryGameSize::Size4, MemoryGameSize::Size10, MemoryGameSize::Size20}) {
+            SCOPED_TRACE(fmt::format("{}x{}, {}", window.x, window.y, ToString(size)));
+            MemoryScreenRig rig;
+            rig.Router.SetScreenSize(window);
+            LayoutCanvases(rig.Root, window);  // the window the board is built for, as each frame lays out
+            rig.Game.StartNewRound("element_set_1", size);
+            rig.Clock.Advance(MemoryRoundPresenter::RideInSeconds + MemoryGameTimes::ShowingFirstTime + 0.1);
+            ASSERT_EQ(rig.StateNow(), State::Playing);
+            LayoutCanvases(rig.Root, window);
+            ASSERT_TRUE(rig.Screen.exitButton->ActiveSelf());
+            const Rect exit = OnScreen(*rig.Screen.exitButton);
+            for (Node* card : rig.Screen.cards) {
+                if (!card->ActiveSelf()) continue;
+                const Rect r = OnScreen(*card);
+                EXPECT_FALSE(Overlap(r, exit)) << card->Name() << " at " << r.x << "," << r.y;
+                EXPECT_TRUE(Inside(r, window)) << card->Name() << " at " << r.x << "," << r.y << " " << r.w;
             }
         }
     }

@@ -11,9 +11,12 @@
 #include "engine/core/Log.h"
 #include "engine/physics/ParticleView.h"
 #include "engine/scene/DrawList.h"
+#include "engine/ui/BackButtonService.h"
+#include "engine/ui/BackKeyLeaves.h"
 #include "games/numbers/views/NumbersArt.h"
 #include "tests/common/FakeAssetStore.h"
 #include "tests/common/GameSignalBus.h"
+#include "tests/common/ScreenLayout.h"
 #include "tests/games/numbers/NumbersTestSupport.h"
 
 namespace td::testing {
@@ -320,7 +323,8 @@ TEST(NumbersScreen, BoxesAndKeysAreBigAndClearOfEachOtherOnEveryScreenShape) {
         float cameraSize;
     };
     const Case cases[] = {
-        {{960, 600}, 7}, {{1024, 768}, 9}, {{1120, 800}, 9}, {{1920, 1080}, 7}, {{2160, 1080}, 7}, {{1280, 1024}, 9},
+        {{960, 600}, 7},   {{1024, 768}, 9},  {{1120, 800}, 9},  {{1280, 800}, 7},  {{1920, 1080}, 7},
+        {{2160, 1080}, 7}, {{2340, 1080}, 7}, {{2560, 1080}, 7}, {{1280, 1024}, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
@@ -331,7 +335,11 @@ TEST(NumbersScreen, BoxesAndKeysAreBigAndClearOfEachOtherOnEveryScreenShape) {
         const Rect exit = rig.OnScreen(*rig.Screen.ExitButtonNode());
         EXPECT_GE(keyboard.x, 0.0f);
         EXPECT_LE(keyboard.x + keyboard.w, c.screen.x);
-        for (NumberKeyView* key : rig.Screen.keys) EXPECT_GE(rig.OnScreen(key->GetNode()).w, 78.0f);
+        for (NumberKeyView* key : rig.Screen.keys) {
+            const Rect r = rig.OnScreen(key->GetNode());
+            EXPECT_GE(r.w, 78.0f);
+            EXPECT_FALSE(Overlap(r, exit)) << "key " << key->GetNode().Name() << " under the home button";
+        }
 
         const Camera& camera = *rig.Screen.camera;
         const float half = ParachuteView::BoxSize / 2;
@@ -345,8 +353,7 @@ TEST(NumbersScreen, BoxesAndKeysAreBigAndClearOfEachOtherOnEveryScreenShape) {
             EXPECT_LE(box.x + box.w, c.screen.x);
             EXPECT_GE(box.y, 0.0f);
             EXPECT_LT(box.y + box.h, keyboard.y) << "a box rests above the keys";
-            const bool clearOfExit = box.x >= exit.x + exit.w || box.y >= exit.y + exit.h;
-            EXPECT_TRUE(clearOfExit) << "a box under the home button at " << p.x << ", " << p.y;
+            EXPECT_FALSE(Overlap(box, exit)) << "a box under the home button at " << p.x << ", " << p.y;
         }
     }
 }
@@ -362,6 +369,30 @@ TEST(NumbersScreen, MissingPicturesFallBackAndTheRoundGoesOn) {
     EXPECT_TRUE(log.ContainsSubstring("box picture missing: " + boxes[0]->Info().ElementId));
     EXPECT_EQ(rig.ViewOf(boxes[0]).PictureSprite().sprite, nullptr);
     EXPECT_EQ(rig.State(), RState::WaitCorrectNumber);
+}
+
+// Without any picture the boxes fall back to drawn ones; the child can still leave every way.
+TEST(NumbersScreen, WithoutPicturesTheHomeButtonAndTheBackKeyStillLeave) {
+    for (bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "the back key" : "the home button");
+        NumbersScreenRig rig(5, PhoneScreen, false);
+        BackButtonEditorProvider backKey;
+        BackButtonService backButtons{backKey};
+        Node* exit = rig.Screen.ExitButtonNode();
+        BackKeyLeaves leaves(backButtons, rig.Game.IsActive(), [exit] {
+            if (exit->ActiveInHierarchy()) exit->RequireComponent<Button>().Click();
+        });
+        rig.RunAndLand();
+        rig.OpenAll();
+        ASSERT_TRUE(rig.Game.IsActive().Value());
+        if (byBackKey) {
+            backKey.Click();
+        } else {
+            rig.TapUi(*exit);
+        }
+        EXPECT_FALSE(rig.Game.IsActive().Value());
+        EXPECT_FALSE(rig.Screen.uiNode->ActiveSelf());
+    }
 }
 
 }  // namespace

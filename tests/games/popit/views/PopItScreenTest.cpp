@@ -1,11 +1,14 @@
 #include "games/popit/views/PopItScreen.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/common/ScreenLayout.h"
 #include "tests/games/popit/views/PopItViewsTestSupport.h"
 
 namespace td::testing {
@@ -263,6 +266,34 @@ TEST(PopItScreenTest, TheScreenShowsOnlyTheRoundsBoardWhileTheGameRuns) {
         EXPECT_FALSE(rig.Game.IsActive().Value());
         EXPECT_FALSE(rig.Screen.root->ActiveSelf());
         EXPECT_EQ(rig.Screen.ShownBoard(), nullptr);
+    }
+}
+
+// A bubble's whole cell (bubbles stand 1 apart), not just its middle, keeps clear of every button.
+TEST(PopItScreenTest, EveryBubbleLiesOnScreenAndClearOfTheButtons) {
+    for (Vec2 window : ChildWindowSizes) {
+        for (const char* type : {"rect", "hexagon"}) {
+            SCOPED_TRACE(fmt::format("{}x{}, {}", window.x, window.y, type));
+            PopItScreenRig rig(window);
+            rig.Start(type);
+            rig.Frame();  // the first frame fits the camera to the laid-out view
+            const Rect view = ScreenRectOfNode(*rig.Screen.boardNode);
+            const Transform3d& board = rig.Board().BoardTransform();
+            const Vec3 across = board.TransformDirection({0.5f, 0, 0}), up = board.TransformDirection({0, 0.5f, 0});
+            for (size_t i = 0; i < rig.Screen.BubbleCount(); ++i) {
+                const Vec3 centre = rig.Board().BubbleFaceCentre(i);
+                float left = window.x, top = window.y, right = 0, bottom = 0;
+                for (Vec3 corner : {centre - across - up, centre + across - up, centre - across + up, centre + across + up}) {
+                    const Vec2 at = rig.Screen.view->camera.WorldToScreen(corner, {view.w, view.h}) + Vec2{view.x, view.y};
+                    left = std::min(left, at.x), right = std::max(right, at.x);
+                    top = std::min(top, at.y), bottom = std::max(bottom, at.y);
+                }
+                const Rect cell{left, top, right - left, bottom - top};
+                EXPECT_TRUE(Inside(cell, window)) << "bubble " << i << " at " << left << "," << top;
+                for (Node* control : {rig.Screen.tiltArea, rig.Screen.turnOver, rig.Screen.exit})
+                    EXPECT_FALSE(Overlap(ScreenRectOfNode(*control), cell)) << control->Name() << " over bubble " << i;
+            }
+        }
     }
 }
 

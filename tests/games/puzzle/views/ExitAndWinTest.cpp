@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "games/puzzle/views/BoardGeometry.h"
+#include "tests/common/ScreenLayout.h"
 #include "tests/games/puzzle/views/PuzzleViewsTestSupport.h"
 
 namespace td {
@@ -70,6 +71,62 @@ TEST_F(ExitTest, TheBackKeyDoesNothingInARoundsFirstSecondsThenLeavesAtOnce) {
     backKey.Click();
     EXPECT_FALSE(Running()) << "one press is enough: it is a grown-up's key";
     EXPECT_TRUE(backButtons.Stack().empty()) << "unregistered when the game finished";
+}
+
+TEST_F(ExitTest, TheZonesAndTheElementLieOnScreenAndClearOfTheHomeButton) {
+    Start("element_set_1", GameType::Shadows);
+    Run(0.5);
+    for (Vec2 window : testing::ChildWindowSizes) {
+        SCOPED_TRACE(fmt::format("{}x{}", window.x, window.y));
+        LayoutCanvases(scene, window);
+        const Rect home = testing::OnScreen(*screen.ExitButtonNode());
+        EXPECT_TRUE(testing::Inside(home, window));
+        std::vector<Node*> play{screen.draggable};
+        for (auto& zone : screen.zones) play.push_back(zone.node);
+        for (Node* node : play) {
+            const Rect r = testing::OnScreen(*node);
+            EXPECT_FALSE(testing::Overlap(r, home)) << node->Name() << " at " << r.x << "," << r.y;
+            EXPECT_TRUE(testing::Inside(r, window)) << node->Name() << " at " << r.x << "," << r.y;
+        }
+    }
+}
+
+// Whatever of a round's content fails to load, the home button and the back key both still leave.
+TEST_F(ExitTest, AGameWhosePicturesOrPiecesNeverLoadCanStillBeLeft) {
+    struct Case {
+        const char* name;
+        GameType type;
+        bool pictures;
+        bool pieces;
+        bool byBackKey;
+    };
+    const Case cases[] = {
+        {"halves without pieces, back key", GameType::Halves, true, false, true},  // first: the others break pictures
+        {"shadows without pictures, home", GameType::Shadows, false, true, false},
+        {"feed without anything, home", GameType::Feed, false, false, false},
+        {"houses without anything, back key", GameType::Houses, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.pictures)
+            for (auto& key : testing::AllPictureKeys()) spriteStore->Add(key, nullptr);
+        if (!c.pieces)
+            for (auto& e : GameElementProviderMock::BuildCatalog())
+                for (const auto& key : {e.Id + "_fp", e.Id + "_hp", e.Id + "_halfp"}) pieceStore->Add(key, nullptr);
+        Start("element_set_1", c.type);
+        Run(2.5);
+        ASSERT_TRUE(Running());
+        if (c.byBackKey) {
+            backKey.Click();
+        } else {
+            TapHome();
+            TapHome();
+            TapHome();
+            Run(1.6);
+        }
+        EXPECT_FALSE(Running());
+        EXPECT_FALSE(canvasNode->ActiveSelf());
+    }
 }
 
 class WinTest : public testing::PuzzleScreenTest {

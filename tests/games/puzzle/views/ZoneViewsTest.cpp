@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "games/puzzle/views/BoardGeometry.h"
+#include "games/puzzle/views/StandInPicture.h"
 #include "tests/games/puzzle/views/PuzzleViewsTestSupport.h"
 
 namespace td {
@@ -189,6 +190,35 @@ TEST_F(ZoneViewsTest, ASolvedHousesZoneShowsTheHouseOfTheDinosaurBroughtHome) {
     EXPECT_EQ(FindDescendant(*zone->node, "StarBurst") != nullptr, true) << "a solved zone sparkles";
     Run(1.0);
     EXPECT_EQ(FindDescendant(*zone->node, "StarBurst"), nullptr) << "and the sparkle goes once played";
+}
+
+TEST_F(ZoneViewsTest, PicturesThatDoNotLoadAreDrawnAsPlainCardsSoEveryPieceCanBeSeen) {
+    struct Case {
+        const char* set;
+        GameType type;
+        const char* zoneImage;  // none: the silhouette of Shadows
+    };
+    const Case cases[] = {{"element_set_3", GameType::Houses, "House"}, {"element_set_1", GameType::Shadows, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        // Every picture corrupt: the store has nothing to give and the pieces find nothing.
+        for (auto& [key, sprite] : pictures) spriteStore->Add(key, nullptr);
+        pictures.clear();
+        ShowBoard(c.set, c.type);
+        Run(0.5);
+        for (size_t i = 0; i < PuzzleScreen::ZoneCount; ++i) {
+            SCOPED_TRACE(i);
+            Image* zone = c.zoneImage ? PieceImage(i, c.zoneImage) : screen.zones[i].shadowImage;
+            ASSERT_TRUE(zone);
+            EXPECT_EQ(zone->sprite, StandInPicture());
+            EXPECT_TRUE(zone->enabled);
+            EXPECT_GT(zone->color.a, 0.5f) << "the zone is not empty";
+        }
+        EXPECT_EQ(screen.draggableImage->sprite, StandInPicture());
+        EXPECT_TRUE(screen.draggableImage->enabled);
+        EXPECT_GT(screen.draggableImage->color.a, 0.9f) << "the piece to drag is seen";
+        game.StopGame();
+    }
 }
 
 TEST(FlipperTest, FlipsByTheSideTheArtworkFacesNeverToggles) {

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,9 +7,13 @@
 
 #include "content/AssetLoader.h"
 #include "engine/scene/DrawList.h"
+#include "engine/ui/BackButtonService.h"
+#include "games/puzzle/views/BreakGameButton.h"
+#include "games/puzzle/views/GameExitControls.h"
 #include "games/scratch/views/ScratchScreen.h"
 #include "tests/common/FakeAssetStore.h"
 #include "tests/common/GameSignalBus.h"
+#include "tests/common/ScreenLayout.h"
 #include "tests/games/scratch/views/ScratchTestSupport.h"
 
 namespace td {
@@ -118,6 +123,8 @@ protected:
     std::shared_ptr<FakeAssetStore<Sprite>> store = std::make_shared<FakeAssetStore<Sprite>>(clock);
     KeyedAssetLoader<Sprite> loader{store};
     Tweener tweener{clock};
+    BackButtonEditorProvider backKey;
+    BackButtonService backButtons{backKey};  // outlives the screen's handlers
     Node root;
     InputRouter router{root};
     ScratchInputAnyService input{router, clock};
@@ -280,6 +287,55 @@ TEST_F(ScratchScreenTest, TheScreenKeepsMarginsAndRoomForControls) {
     EXPECT_GE(area.y, 0.08f * Screen.y);
     EXPECT_LE(area.x + area.w, 0.92f * Screen.x);
     EXPECT_LE(area.y + area.h, 0.92f * Screen.y);
+}
+
+// The home button the app puts in the controls, over a square picture as the shipped ones are.
+TEST_F(ScratchScreenTest, ThePictureLiesOnScreenAndClearOfTheHomeButton) {
+    GameExitControls& exit = BuildGameExitControls(*screen.controls, {clock, tweener}, [this] { game.StopGame(); });
+    store->Add("cat", testing::MakePicture(600, 600, "cat"));
+    for (Vec2 window : testing::ChildWindowSizes) {
+        SCOPED_TRACE(fmt::format("{}x{}", window.x, window.y));
+        router.SetScreenSize(window);
+        LayoutCanvases(root, window);
+        game.StartGame("farm", GameType::ScratchPictureDrawing);
+        LayoutCanvases(root, window);
+        clock.Tick(1.0 / 60);  // the picture arrives and takes the area's height
+        LayoutCanvases(root, window);
+        ASSERT_TRUE(screen.image->enabled);
+        const Rect picture = testing::OnScreen(*screen.picture);
+        const Rect home = testing::OnScreen(exit.StopButtonNode());
+        EXPECT_FALSE(testing::Overlap(picture, home)) << "the picture's corner " << picture.x << "," << picture.y;
+        EXPECT_TRUE(testing::Inside(picture, window)) << picture.x << "," << picture.y << " " << picture.w;
+        EXPECT_TRUE(testing::Inside(home, window));
+        game.StopGame();
+    }
+}
+
+// A picture that never loads leaves the round waiting, never the child: both ways out still leave.
+// The back key comes, as in the app, through a break-game button on the back-button stack.
+TEST_F(ScratchScreenTest, AGameWhosePictureNeverLoadsCanStillBeLeft) {
+    GameExitControls& exit = BuildGameExitControls(*screen.controls, {clock, tweener}, [this] { game.StopGame(); });
+    screen.controls->AddComponent<BreakGameButton>().Init(game, backButtons, bus, exit.BackKeyButton());
+    for (bool byBackKey : {false, true}) {
+        SCOPED_TRACE(byBackKey ? "the back key" : "three taps on home");
+        StartScratchGame();
+        for (int i = 0; i < 120; ++i) Frame();
+        ASSERT_FALSE(screen.image->enabled);
+        ASSERT_TRUE(game.IsRunning().Value());
+        if (byBackKey) {
+            backKey.Click();
+        } else {
+            const Vec2 at = testing::OnScreen(exit.StopButtonNode()).Center();
+            for (int tap = 0; tap < 3; ++tap) {
+                router.PointerDown(1, at);
+                Frame();
+                Lift(at);
+            }
+            for (int i = 0; i < 120; ++i) Frame();
+        }
+        EXPECT_FALSE(game.IsRunning().Value());
+        EXPECT_FALSE(canvasNode->ActiveSelf());
+    }
 }
 
 TEST(RectTransformResizerTest, ThePictureTakesTheAreasHeightAndItsOwnProportions) {

@@ -1,0 +1,30 @@
+# One language played headless: a drag-and-drop round and the counting game, each with no error
+# or warning logged (a missing term is a warning) and every utterance from that language's clips.
+# cmake -DTUMBLEDEW=... -DASSETS=... -DLANG=nl -DWORK=dir -P PlayInLanguage.cmake
+foreach(plan "houses:element_set_3,rounds=1" "numbers,rounds=2")
+  string(REGEX REPLACE "[^a-z0-9_]" "_" name "${plan}")
+  set(report "${WORK}/${name}.json")
+  file(REMOVE_RECURSE "${WORK}/data-${name}")
+  execute_process(COMMAND "${TUMBLEDEW}" --headless --size 960x600 --lang "${LANG}" --autoplay "${plan}"
+                          --assets "${ASSETS}" --data-dir "${WORK}/data-${name}" --report "${report}"
+                  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${LANG} ${plan}: tumbledew exited with ${status}: ${errors}")
+  endif()
+  file(READ "${report}" json)
+  string(JSON played GET "${json}" speech language)
+  string(JSON errorCount GET "${json}" errors)
+  string(JSON warningCount GET "${json}" warnings)
+  string(JSON live GET "${json}" speech live)
+  string(JSON banks LENGTH "${json}" speech clips)
+  string(JSON own ERROR_VARIABLE missing GET "${json}" speech clips "${LANG}")
+  if(NOT played STREQUAL LANG)
+    message(FATAL_ERROR "${LANG} ${plan}: played in '${played}'")
+  endif()
+  if(NOT errorCount EQUAL 0 OR NOT warningCount EQUAL 0)
+    message(FATAL_ERROR "${LANG} ${plan}: ${errorCount} errors and ${warningCount} warnings logged")
+  endif()
+  if(NOT live EQUAL 0 OR NOT banks EQUAL 1 OR missing OR NOT own GREATER 0)
+    message(FATAL_ERROR "${LANG} ${plan}: not every utterance from the ${LANG} clips: ${json}")
+  endif()
+endforeach()
