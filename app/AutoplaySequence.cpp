@@ -1,5 +1,7 @@
 #include "app/AutoplaySequence.h"
 
+#include "app/GameApp.h"
+
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
@@ -51,6 +53,17 @@ void AutoplaySequence::Update() {
         return;
     }
     if (_completed || _failed || !_current) return;
+    // The daily limit ends play: the plan is done once the rest screen has been up a moment.
+    if (_app.Resting()) {
+        if (_restSince < 0) _restSince = _host.Scheduler().Now();
+        if (_host.Scheduler().Now() - _restSince < RestLingerSeconds) return;
+        Log::Info("Autoplay: the rest screen is up; the plan ends here");
+        _rounds += _current->RoundsPlayed();
+        _actions += _current->Actions();
+        _endedByRest = _completed = true;
+        _host.Quit();
+        return;
+    }
     _current->Update();
     if (!_all) {
         _completed = _current->Completed();
@@ -88,7 +101,8 @@ nlohmann::json AutoplaySequence::Report() const {
         actions += _current->Actions();
     }
     return {{"plan", _plan.text}, {"completed", _completed}, {"actions", actions}, {"failures", _failures},
-            {"rounds_played", rounds}, {"plans_played", _plansPlayed}, {"rss_kb_every_100_rounds", _rssKb}};
+            {"rounds_played", rounds}, {"plans_played", _plansPlayed}, {"ended_by_rest", _endedByRest},
+            {"rss_kb_every_100_rounds", _rssKb}};
 }
 
 }  // namespace td

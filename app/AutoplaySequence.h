@@ -46,6 +46,9 @@ private:
     int _plansPlayed = 0;
     std::vector<long> _rssKb;
     std::vector<std::string> _failures;
+    static constexpr double RestLingerSeconds = 3;
+    double _restSince = -1;
+    bool _endedByRest = false;
     bool _completed = false;
     bool _failed = false;
 };

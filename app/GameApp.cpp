@@ -22,6 +22,7 @@
 #include "engine/tts/EspeakTextToSpeechEngine.h"
 #endif
 #include "engine/scene/Ui.h"
+#include "engine/ui/MenuArt.h"
 #include "navigation/gate/views/ParentalGates.h"
 
 namespace td {
@@ -169,7 +170,7 @@ void GameApp::BuildScene() {
     _host.Root().CreateChild("World");
 
     auto& menuCanvas = MakeCanvas(_host.Root(), "Master Canvas", 0);
-    MainMenuDeps deps{_sprites, _views, _tweener, _scope.backButtonService, [this] { _host.Quit(); }, {}};
+    MainMenuDeps deps{_sprites, _views, _tweener, _scope.backButtonService, [this] { _host.RequestClose(); }, {}};
     for (auto& module : _modules) {
         for (GameCard& card : module->Cards()) {
             _moduleOf[card.type] = module.get();
@@ -252,7 +253,7 @@ void GameApp::BuildGrownUpsLayer() {
         layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization, &_host.Input()});
     _settingsPopup =
         BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization,
-                                   _languageChoice.get()});
+                                   _languageChoice.get(), PlayControls::SettingsRows});
     _grownUps = std::make_unique<GrownUps>(GrownUpsDeps{
         _host, _config, _dataDir, *_preferences, *_scope.analytics, *_http, _gate, _scope.localization, _scope.random,
         [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); }});
@@ -260,6 +261,44 @@ void GameApp::BuildGrownUpsLayer() {
         _settingsButton = &BuildSettingsButton(*top, {_gate, *_scope.analytics, _views, _tweener}).GetNode();
         _grownUps->BuildViews(layer, *top, _views, _scope.backButtonService, _tweener);
     }
+    BuildPlayControls(layer);
+}
+
+void GameApp::BuildPlayControls(Node& popups) {
+    PlayedGames games{_scope.gameModel, _scope.signalBus, {}};
+    for (auto& [type, module] : _moduleOf) {
+        const bool listed = std::any_of(games.rooms.begin(), games.rooms.end(),
+                                        [room = module](const PlayedRoom& r) { return r.module == room; });
+        if (module->FullScreen() && !listed) games.rooms.push_back({std::string(ToString(type)), module});
+    }
+    _playControls = std::make_unique<PlayControls>(
+        PlayControlsDeps{_host, _dataDir, *_preferences, _gate, _audio->Mixer(),
+                         [this](const std::string& term) {
+                             _scope.speech->Speak(_scope.localization.Translate(term), &_audio->SpeechSource());
+                         }},
+        std::move(games));
+    // Above the games and the menu, below the gate: a grown-up can still answer it over the rest.
+    auto& restCanvas = MakeCanvas(_host.Root(), "Rest Canvas", 15);
+    _playControls->BuildViews({popups, CreateStretchedChild(restCanvas, "Rest"), _settingsPopup.panel,
+                               _settingsPopup.extraRowsTop, _settingsPopup.rowHeight, _settingsPopup.rowsX,
+                               _settingsPopup.rowWidth, _views, _scope.backButtonService, _tweener,
+                               &_scope.localization, [this](const std::string& game) { return GamePicture(game); }});
+    _playControls->AddWeekButton(popups);
+}
+
+bool GameApp::Resting() const {
+    return _playControls && _playControls->PlayTime().RestState().Value() == PlayTimeModel::Rest::Resting;
+}
+
+std::shared_ptr<Sprite> GameApp::GamePicture(const std::string& game) {
+    static const std::pair<const char*, const char*> keys[] = {
+        {"Shadows", "africa_10"}, {"Halves", "africa_1"}, {"Feed", "africa_2"}, {"Houses", "h3"},
+        {"ScratchPictureDrawing", "africa_1"}, {"Maze", "sea_fish"}, {"Memory", "farm_4"},
+        {"NumbersLearning", "parachute"}};
+    if (game == "Popit") return MenuArt::PopitIcon(false);
+    for (auto [name, key] : keys)
+        if (game == name) return _store->LoadSpriteNow(key);
+    return nullptr;
 }
 
 void GameApp::OnScreenSize(Vec2 size) {

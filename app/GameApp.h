@@ -12,6 +12,7 @@
 #include "app/AppConfig.h"
 #include "app/Bootstrap.h"
 #include "app/GrownUps.h"
+#include "app/PlayControls.h"
 #include "engagement/analytics/AnalyticsEventHandler.h"
 #include "engagement/analytics/AnalyticsStarter.h"
 #include "engagement/analytics/CloudAnalytics.h"
@@ -61,6 +62,9 @@ public:
     const SettingsPopup& SettingsView() const { return _settingsPopup; }
     GrownUps* GrownUpServices() { return _grownUps.get(); }
     ViewManager& Views() { return _views; }
+    // The daily limit, the rest screen, the child lock and the week chart; none before BuildScene.
+    PlayControls* Play() { return _playControls.get(); }
+    bool Resting() const;
 
     // What the autoplayer looks at to decide where to touch.
     std::optional<GameType> MenuKind() const;
@@ -79,6 +83,9 @@ public:
 private:
     void LoadLanguages(const std::string& assetsDir);
     void BuildGrownUpsLayer();
+    void BuildPlayControls(Node& popups);
+    // The picture standing for a game in the week chart.
+    std::shared_ptr<Sprite> GamePicture(const std::string& game);
     void StartVoice(const std::string& assetsDir);
 
     EngineHost& _host;
@@ -114,6 +121,7 @@ private:
     std::unique_ptr<Bootstrap> _bootstrap;
     std::unique_ptr<AssetBundleWarmup> _warmup;
     std::unique_ptr<GrownUps> _grownUps;
+    std::unique_ptr<PlayControls> _playControls;
     Subscriptions _subscriptions;
     std::vector<std::unique_ptr<BackKeyLeaves>> _backKeyLeaves;
 };

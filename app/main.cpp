@@ -163,6 +163,13 @@ int main(int argc, char** argv) {
         host.Report().SetSection("rounds", stats.Rounds());
         host.Report().SetSection("signals", stats.Signals());
         if (player) host.Report().SetSection("autoplay", player->Report());
+        if (auto* play = app.Play()) {
+            auto& time = play->PlayTime();
+            host.Report().SetSection("playtime", {{"rest_screens", time.RestsShown()},
+                                                  {"today_seconds", time.TodaySeconds()},
+                                                  {"limit_minutes", time.LimitMinutes().Value()},
+                                                  {"child_lock", play->ChildLock().Enabled().Value()}});
+        }
         const auto& spoken = app.Voice().Spoken();
         host.Report().SetSection("speech", {{"language", app.Languages().Current().Value()},
                                             {"clips", spoken.clips},

@@ -213,6 +213,8 @@ public:
     virtual Node* ExitButton(GameType type) const = 0;
     // Leaves the game as its home button does (the back key while it is active).
     virtual void Leave() = 0;
+    // What is being played inside it now (a maze's world, a board's shape), for the play record.
+    virtual std::string OpenChoice() const { return {}; }
     virtual std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) = 0;
 };
 

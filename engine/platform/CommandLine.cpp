@@ -42,6 +42,7 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         else if (a == "--dev") o.dev = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--no-render") o.noRender = true;
+        else if (a == "--child-lock") o.childLock = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--size") {
             if (!value(v)) return false;
@@ -75,6 +76,11 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             if (!value(o.gallery)) return false;
         } else if (a == "--autoplay") {
             if (!value(o.autoplay)) return false;
+        } else if (a == "--daily-limit") {
+            if (!value(v)) return false;
+            auto r = std::from_chars(v.data(), v.data() + v.size(), o.dailyLimitMinutes);
+            if (r.ec != std::errc() || r.ptr != v.data() + v.size() || o.dailyLimitMinutes < 0 || o.dailyLimitMinutes > 1440)
+                return error = "--daily-limit wants minutes from 0 (no limit) to 1440", false;
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return false;
         } else if (a == "--audio-out") {
@@ -113,6 +119,8 @@ std::string CommandLineHelp() {
            "  --autoplay PLAN          let the built-in player play\n"
            "  --assets DIR             where the game's content is\n"
            "  --fullscreen             start full screen (F11 toggles)\n"
+           "  --child-lock             keep the screen and the keyboard; closing asks the parental gate\n"
+           "  --daily-limit M          minutes of play a day for this run (0: none), instead of the setting\n"
            "  --no-render              with --headless: step the game without drawing (soaks)\n"
            "  --audio-out FILE.wav     with --headless: the final mix of the run, written at exit\n";
 }

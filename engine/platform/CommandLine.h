@@ -25,6 +25,8 @@ struct AppOptions {
     std::string autoplay;         // --autoplay PLAN
     std::string assetsDir;        // --assets DIR (default: found next to the program or in the source tree)
     bool fullscreen = false;      // --fullscreen
+    bool childLock = false;       // --child-lock: the child lock on for this run (kiosks), whatever the setting
+    int dailyLimitMinutes = -1;   // --daily-limit M: minutes of play a day (0: none); -1 keeps the setting
     bool noRender = false;        // --no-render: headless only; frames are stepped, not drawn (soaks)
     std::string audioOut;         // --audio-out FILE.wav: headless only; the final mix, written at exit
     bool help = false;            // --help

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -40,6 +41,11 @@ constexpr double kTapSeconds = 0.05;
 constexpr double kIdleWakeSeconds = 0.25;
 constexpr double kMovingStepLimit = 0.1;
 constexpr std::uint64_t kAlwaysDrawnFrames = 30;
+
+// SIGTERM and SIGINT end the app whatever the close handler says; SDL would turn them into a
+// close request otherwise.
+volatile std::sig_atomic_t gTerminate = 0;
+extern "C" void OnTerminateSignal(int) { gTerminate = 1; }
 
 double MicrosSince(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t).count();
@@ -98,6 +104,11 @@ bool EngineHost::Start(const std::string& fontFolder, std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+#ifndef __EMSCRIPTEN__
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    std::signal(SIGTERM, OnTerminateSignal);
+    std::signal(SIGINT, OnTerminateSignal);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = fmt::format("SDL can't start: {}", SDL_GetError());
         return false;
@@ -213,6 +224,12 @@ void EngineHost::PlayScript() {
             case ScriptCommand::Kind::KeyBack: InjectBackKey(); break;
             case ScriptCommand::Kind::Screenshot: _scheduler.Post([this, f = c.file] { Screenshot(f); }).Detach(); break;
             case ScriptCommand::Kind::Quit: Quit(); break;
+            case ScriptCommand::Kind::Close: {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+                break;
+            }
             case ScriptCommand::Kind::FingerDown:
             case ScriptCommand::Kind::FingerMove:
             case ScriptCommand::Kind::FingerUp: PlayFingerCommand(c, now); break;
@@ -254,7 +271,7 @@ void EngineHost::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: Quit(); break;
+            case SDL_QUIT: RequestClose(); break;
             case SDL_APP_WILLENTERBACKGROUND: _paused.Set(true); break;
             case SDL_APP_DIDENTERFOREGROUND: _paused.Set(false); break;
             case SDL_WINDOWEVENT:
@@ -298,7 +315,10 @@ void EngineHost::PollEvents() {
                           : e.key.keysym.sym == SDLK_t                                        ? Key::T
                           : e.key.keysym.sym == SDLK_F11                                      ? Key::F11
                                                                                               : Key::Other;
-                if (e.type == SDL_KEYDOWN) {
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT)) {
+                    // With the keyboard grabbed the window manager never sees Alt+F4: close as it would.
+                    if (!e.key.repeat) RequestClose();
+                } else if (e.type == SDL_KEYDOWN) {
                     if (!e.key.repeat) _input.KeyDown(key);
                 } else {
                     _input.KeyUp(key);
@@ -316,6 +336,7 @@ bool EngineHost::Frame() {
     // A page is left, never ended: the browser goes back if it can, else the game plays on.
     if (std::exchange(_quitting, false)) LeaveWebPage();
 #endif
+    if (gTerminate) Quit();
     if (_quitting) return false;
     auto start = std::chrono::steady_clock::now();
     double threadStart = RunReport::ThreadCpuMicros();
@@ -455,8 +476,26 @@ Observable<bool> EngineHost::OpenUrl(const std::string& url) {
 #endif
 }
 
-void EngineHost::ToggleFullscreen() {
+void EngineHost::RequestClose() {
+    if (_closeHandler) _closeHandler();
+    else Quit();
+}
+
+void EngineHost::SetKiosk(bool on) {
+    _kiosk = on;
+    Log::Info("Engine: kiosk {}", on ? "on" : "off");
     if (_options.headless || !_window) return;
+    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, on ? "1" : "0");
+    // Unlocked, the window goes back to what --fullscreen asked for.
+    SDL_SetWindowFullscreen(_window, on || _options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_SetWindowKeyboardGrab(_window, on ? SDL_TRUE : SDL_FALSE);
+#ifdef __EMSCRIPTEN__
+    SetWebKiosk(on);
+#endif
+}
+
+void EngineHost::ToggleFullscreen() {
+    if (_options.headless || !_window || _kiosk) return;
     bool full = (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }

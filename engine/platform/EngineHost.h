@@ -52,6 +52,19 @@ public:
     void InjectBackKey();
 
     void Quit() { _quitting = true; }
+    // A request to close from the player (the window's close button, Alt+F4, back at the top menu):
+    // the close handler decides; without one the app quits. A termination signal always quits.
+    void RequestClose();
+    void SetCloseHandler(std::function<void()> handler) { _closeHandler = std::move(handler); }
+    // Kiosk: full screen and the keyboard grabbed, so the system's shortcuts reach the game where
+    // the system allows it; F11 no longer leaves full screen.
+    void SetKiosk(bool on);
+    // The browser left full screen under the kiosk; the handler decides whether to go back.
+    void SetFullscreenLeftHandler(std::function<void()> handler) { _fullscreenLeft = std::move(handler); }
+    void FullscreenLeft() {
+        if (_kiosk && _fullscreenLeft) _fullscreenLeft();
+    }
+    bool Kiosk() const { return _kiosk; }
     bool IsQuitting() const { return _quitting; }
     // Only https addresses, handed to the system; never through a shell. Yields once whether the
     // page opened.
@@ -87,6 +100,9 @@ private:
     RunReport _report;
     ObservableValue<bool> _paused{false};
     std::function<void(double)> _update;
+    std::function<void()> _closeHandler;
+    std::function<void()> _fullscreenLeft;
+    bool _kiosk = false;
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _sdlRenderer = nullptr;

@@ -115,6 +115,9 @@ std::vector<ScriptCommand> ParseScript(std::string_view text, std::vector<std::s
         } else if (words[2] == "quit") {
             c.kind = ScriptCommand::Kind::Quit;
             commands.push_back(c);
+        } else if (words[2] == "close") {
+            c.kind = ScriptCommand::Kind::Close;
+            commands.push_back(c);
         } else {
             bad("unknown command");
         }

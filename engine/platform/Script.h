@@ -9,6 +9,7 @@
 //   at T key back
 //   at T screenshot FILE.png
 //   at T quit
+//   at T close                        the window's close button: the app may ask first
 // tap and drag are finger 0. Blank lines and lines starting with # are skipped.
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@
 namespace td {
 
 struct ScriptCommand {
-    enum class Kind { Tap, Drag, KeyBack, Screenshot, Quit, FingerDown, FingerMove, FingerUp };
+    enum class Kind { Tap, Drag, KeyBack, Screenshot, Quit, FingerDown, FingerMove, FingerUp, Close };
     static constexpr int MaxFinger = 31;
     double at = 0;
     Kind kind = Kind::Quit;

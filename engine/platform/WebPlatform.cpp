@@ -21,6 +21,41 @@ EM_JS(void, td_js_leave_page, (), {
     else history.back();
 });
 
+// Every call may be refused (no gesture, no support): each is tried on its own and failures are quiet.
+EM_JS(void, td_js_kiosk, (int on), {
+    Module["tdKiosk"] = !!on;
+    function enter() {
+        var target = Module["canvas"] || document.documentElement;
+        if (document.fullscreenElement || !target.requestFullscreen) return;
+        target.requestFullscreen().then(function() {
+            Module["tdKioskEntered"] = true;
+            if (screen.orientation && screen.orientation.lock) screen.orientation.lock("landscape").catch(function() {});
+        }).catch(function() {});
+    }
+    if (!Module["tdKioskWatch"]) {
+        Module["tdKioskWatch"] = true;
+        // Leaving full screen on purpose (Escape held, the browser's own control) asks the game first.
+        document.addEventListener("fullscreenchange", function() {
+            if (Module["tdKiosk"] && !document.fullscreenElement && Module["_td_web_left_fullscreen"])
+                Module["_td_web_left_fullscreen"]();
+        });
+        // Full screen needs a touch: until it has been entered once, every touch tries again.
+        document.addEventListener("pointerdown", function() {
+            if (Module["tdKiosk"] && !Module["tdKioskEntered"]) enter();
+        }, { capture: true, passive: true });
+    }
+    try {
+        if (on) {
+            enter();
+            if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(function() {});
+        } else {
+            if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
+            if (screen.orientation && screen.orientation.unlock) screen.orientation.unlock();
+            if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(function() {});
+        }
+    } catch (e) {}
+});
+
 EM_JS(void, td_js_fetch_speech, (const char* language), {
     if (Module["tdFetchSpeech"]) Module["tdFetchSpeech"](UTF8ToString(language));
 });
@@ -89,6 +124,8 @@ void Describe(Node& node, const std::string& parentPath, nlohmann::json& out) {
 
 void AttachWebHost(EngineHost* host) { gHost = host; }
 
+void SetWebKiosk(bool on) { td_js_kiosk(on ? 1 : 0); }
+
 void TellPageFirstFrame() { td_js_first_frame(); }
 
 void SetWebIdleWait(double seconds) { td_js_set_idle_ms(seconds > 0.004 ? static_cast<int>(seconds * 1000) : 0); }
@@ -117,6 +154,11 @@ EMSCRIPTEN_KEEPALIVE void td_web_back() {
     if (!td::gHost) return;
     td::gHost->Input().KeyDown(td::Key::Back);
     td::gHost->Input().KeyUp(td::Key::Back);
+}
+
+// The page left full screen while the child lock holds it.
+EMSCRIPTEN_KEEPALIVE void td_web_left_fullscreen() {
+    if (td::gHost) td::gHost->FullscreenLeft();
 }
 
 // {"screen": [w, h], "nodes": [...]} in device pixels, valid until the next call.

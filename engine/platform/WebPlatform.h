@@ -25,6 +25,10 @@ void SetWebIdleWait(double seconds);
 // Asks the page to go back in the browser's history; the game stays on its menu if it cannot.
 void LeaveWebPage();
 
+// The child lock in the page: full screen, the keyboard locked (so Escape is held by the game) and
+// the screen turned landscape, each where the browser offers it; off gives them back.
+void SetWebKiosk(bool on);
+
 // The UI under root as a JSON array, in tree order: every active node on a canvas with its screen
 // rectangle in device pixels ({"path", "x", "y", "w", "h", "tappable"}, and "sprite" and "alpha"
 // of its image, "text" of its text).

@@ -151,6 +151,15 @@ Node& CreateStretchedChild(Node& parent, std::string name) {
     return node;
 }
 
+Node& CreateAnchoredChild(Node& parent, std::string name, Vec2 size, Vec2 anchor, Vec2 offset) {
+    auto& node = parent.CreateChild(std::move(name));
+    auto& rt = UiRect(node);
+    rt.anchorMin = rt.anchorMax = anchor;
+    rt.sizeDelta = size;
+    rt.anchoredPosition = offset;
+    return node;
+}
+
 float GroupAlpha(const Node& node) {
     float alpha = 1;
     for (const Node* n = &node; n; n = n->Parent())

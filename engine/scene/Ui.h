@@ -145,6 +145,8 @@ RectTransform& UiRect(Node& node);
 Image& AddImage(Node& node, std::shared_ptr<Sprite> sprite, Color color, bool raycastTarget);
 // A new child that fills its parent.
 Node& CreateStretchedChild(Node& parent, std::string name);
+// A new child of a fixed size, its centre at offset from the anchor point of the parent.
+Node& CreateAnchoredChild(Node& parent, std::string name, Vec2 size, Vec2 anchor, Vec2 offset = {});
 
 // Lays out every RectTransform under each canvas for the screen size.
 void LayoutCanvases(Node& root, Vec2 screenSize);

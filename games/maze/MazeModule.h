@@ -41,6 +41,7 @@ public:
     void Leave() override {
         if (_screen.exitButton) _screen.exitButton->Click();
     }
+    std::string OpenChoice() const override { return _game.Theme().Value() == MazeTheme::Forest ? "forest" : "water"; }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
 
     const MazeGame& Game() const { return _game; }

@@ -28,6 +28,10 @@ public:
     Observable<RoundTitle> RoundsCompleted() const override { return _game.RoundsCompleted(); }
     Node* ExitButton(GameType) const override { return _screen.ExitButtonNode(); }
     void Leave() override { PressIfShown(_screen.ExitButtonNode()); }
+    std::string OpenChoice() const override {
+        auto round = _game.CurrentRound().Value();
+        return round ? round->PopitType().Value() : std::string();
+    }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
 
     const PopItGame& Game() const { return _game; }

@@ -215,3 +215,19 @@ export class Game {
     return this.log.filter((line) => /^\[(error|pageerror)\]/i.test(line));
   }
 }
+
+// The served build and one browser for a test file, made before its first test and closed after
+// its last; `before` and `after` are node:test's.
+export function sharedBrowser(before, after) {
+  const shared = {};
+  before(async () => {
+    if (!fs.existsSync(path.join(dist, "index.html"))) throw new Error(`no web build at ${dist} (run scripts/web-build)`);
+    shared.server = await serve();
+    shared.browser = await launch();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    await shared.server?.close();
+  });
+  return shared;
+}

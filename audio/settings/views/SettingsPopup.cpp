@@ -10,6 +10,8 @@ namespace {
 constexpr Vec2 PanelSize{760, 600};
 constexpr Vec2 RowSize{640, 104};
 constexpr float RowPitch = 120, FirstRowY = 172;
+// With rows added by others the rows close up, so the card still fits a phone's height.
+constexpr float CompactRowHeight = 92, CompactPitch = 100, CompactFirstRowY = 156;
 // With the language grid: the toggles and Close on the left, the grid on the right.
 constexpr Vec2 WidePanelSize{1120, 600};
 constexpr Vec2 WideRowSize{560, 104};
@@ -92,8 +94,8 @@ Toggle& BuildRow(Node& panel, const RowKind& kind, Vec2 size, Vec2 centre, Tween
     return toggle;
 }
 
-Button& BuildClose(Node& panel, float centreX, Tweener& tweener, const Localization* localization) {
-    Node& node = PlaceChild(panel, "Close", CloseSize, {centreX, PanelSize.y - 24 - CloseSize.y / 2});
+Button& BuildClose(Node& panel, Vec2 centre, Tweener& tweener, const Localization* localization) {
+    Node& node = PlaceChild(panel, "Close", CloseSize, centre);
     auto& button = node.AddComponent<Button>();
     auto pill = PopupArt::RoundedRect(static_cast<int>(CloseSize.x), static_cast<int>(CloseSize.y), CloseSize.y / 2);
     Node& face = CreateStretchedChild(node, "Face");
@@ -191,26 +193,44 @@ void SoundToggleLook::Apply(bool on, bool animate) {
 SettingsPopup BuildSettingsPopup(Node& parent, const SettingsPopupDeps& deps) {
     TD_ASSERT(CanvasOf(parent) != nullptr, "build the settings popup under a node with a Canvas");
     const bool wide = deps.languages != nullptr;
-    PopupFrameStyle style{wide ? WidePanelSize : PanelSize, "ui_settings_title", "Settings", false};
+    const bool compact = deps.extraRows > 0;
+    const float rowHeight = compact ? CompactRowHeight : RowSize.y;
+    const float pitch = compact ? CompactPitch : RowPitch;
+    const float firstRowY = compact ? CompactFirstRowY : FirstRowY;
+    const int rows = 3 + deps.extraRows;
+    const Vec2 rowSize{wide ? WideRowSize.x : RowSize.x, rowHeight};
+    // The close button keeps its place below the last row; the grid keeps the panel's full height.
+    const float closeTop = firstRowY + pitch * static_cast<float>(rows - 1) + rowHeight / 2 + (compact ? 16 : 36);
+    const float minHeight = wide ? WidePanelSize.y : PanelSize.y;
+    const Vec2 panelSize{wide ? WidePanelSize.x : PanelSize.x,
+                         rows == 3 ? minHeight : std::max(minHeight, closeTop + CloseSize.y + 24)};
+    PopupFrameStyle style{panelSize, "ui_settings_title", "Settings", false};
     PopupFrame frame = BuildPopupFrame(parent, SettingsPopup::Name, style, deps.tweener, deps.localization);
     const float columnX = wide ? WideColumnX : 0;
 
-    static const RowKind rows[] = {
+    static const RowKind kinds[] = {
         {"Music", "ui_settings_music", "Music", &SettingsArt::MusicNote, {0.6f, 0.42f, 0.88f, 1}},
         {"Sounds", "ui_settings_sound", "Sounds", &SettingsArt::Speaker, {0.98f, 0.58f, 0.2f, 1}},
         {"Voice", "ui_settings_speech", "Voice", &SettingsArt::SpeechBubble, {0.18f, 0.68f, 0.74f, 1}},
     };
     SettingsPopup popup;
     popup.root = frame.root;
+    popup.panel = frame.panel;
+    popup.extraRowsTop = firstRowY + pitch * 3 - rowHeight / 2;
+    popup.rowHeight = rowHeight;
+    popup.rowPitch = pitch;
+    popup.rowsX = columnX;
+    popup.rowWidth = rowSize.x;
     Toggle* toggles[3] = {};
     for (int i = 0; i < 3; ++i)
-        toggles[i] = &BuildRow(*frame.panel, rows[i], wide ? WideRowSize : RowSize,
-                               {columnX, FirstRowY + RowPitch * static_cast<float>(i)}, deps.tweener, deps.localization);
+        toggles[i] = &BuildRow(*frame.panel, kinds[i], rowSize, {columnX, firstRowY + pitch * static_cast<float>(i)},
+                               deps.tweener, deps.localization);
     popup.music = toggles[0];
     popup.sfx = toggles[1];
     popup.speech = toggles[2];
     if (wide) popup.languages = BuildLanguageGrid(*frame.panel, *deps.languages, deps.tweener, deps.localization);
-    popup.close = &BuildClose(*frame.panel, columnX, deps.tweener, deps.localization);
+    popup.close = &BuildClose(*frame.panel, {columnX, panelSize.y - 24 - CloseSize.y / 2}, deps.tweener,
+                              deps.localization);
 
     popup.presenter = &frame.root->AddComponent<AudioSettingsPresenter>();
     popup.presenter->Bind(deps.settings, *popup.sfx, *popup.music, *popup.speech);

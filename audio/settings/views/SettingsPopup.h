@@ -66,6 +66,7 @@ struct SettingsPopupDeps {
     Tweener& tweener;
     const Localization* localization = nullptr;  // none: English
     LanguageChoice* languages = nullptr;         // none: no language grid; outlives the popup
+    int extraRows = 0;  // rows below the sound rows that others build into `panel`
 };
 
 struct SettingsPopup {
@@ -73,6 +74,12 @@ struct SettingsPopup {
     static constexpr const char* Category = "Popup";
 
     Node* root = nullptr;
+    Node* panel = nullptr;
+    float extraRowsTop = 0;  // the top of the first extra row, below the panel's top
+    float rowHeight = 0;     // of every row, and the pitch from one row's top to the next
+    float rowPitch = 0;
+    float rowsX = 0;      // the centre of the rows' column
+    float rowWidth = 0;
     AudioSettingsPresenter* presenter = nullptr;
     Toggle* music = nullptr;
     Toggle* sfx = nullptr;

@@ -26,10 +26,25 @@ TEST(CommandLineTest, ReadsTheHarnessOptions) {
     EXPECT_EQ(o.audioOut, "a.wav");
 }
 
+TEST(CommandLineTest, ReadsTheGrownUpsControls) {
+    AppOptions none;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({}, none, error));
+    EXPECT_FALSE(none.childLock);
+    EXPECT_EQ(none.dailyLimitMinutes, -1) << "without the option the setting decides";
+    AppOptions o;
+    ASSERT_TRUE(ParseCommandLine({"--child-lock", "--daily-limit", "1"}, o, error)) << error;
+    EXPECT_TRUE(o.childLock);
+    EXPECT_EQ(o.dailyLimitMinutes, 1);
+    ASSERT_TRUE(ParseCommandLine({"--daily-limit", "0"}, o, error)) << error;
+    EXPECT_EQ(o.dailyLimitMinutes, 0);
+}
+
 TEST(CommandLineTest, RefusesWhatItDoesNotUnderstand) {
     const std::vector<std::vector<std::string>> bad = {
         {"--size", "big"}, {"--size", "10x10"}, {"--size"}, {"--seconds", "-1"}, {"--seconds", "3s"},
         {"--screenshot-every", "1"}, {"--screenshot-every", "0:dir"}, {"--wat"}, {"--no-render"},
+        {"--daily-limit"}, {"--daily-limit", "-1"}, {"--daily-limit", "1441"}, {"--daily-limit", "15m"},
         {"--audio-out", "a.wav"},
     };
     for (auto& args : bad) {
@@ -50,10 +65,11 @@ TEST(ScriptTest, ReadsCommandsInTimeOrder) {
         "\n"
         "at 3 key back\n"
         "at 4 screenshot out/menu.png\n"
-        "at 5 quit",
+        "at 5 quit\n"
+        "at 6 close",
         problems);
     EXPECT_TRUE(problems.empty());
-    ASSERT_EQ(commands.size(), 5u);
+    ASSERT_EQ(commands.size(), 6u);
     EXPECT_EQ(commands[0].kind, ScriptCommand::Kind::Tap);
     EXPECT_EQ(commands[0].from, (Vec2{640, 400}));
     EXPECT_EQ(commands[1].kind, ScriptCommand::Kind::Drag);
@@ -61,6 +77,7 @@ TEST(ScriptTest, ReadsCommandsInTimeOrder) {
     EXPECT_DOUBLE_EQ(commands[1].duration, 0.5);
     EXPECT_EQ(commands[3].file, "out/menu.png");
     EXPECT_EQ(commands[4].kind, ScriptCommand::Kind::Quit);
+    EXPECT_EQ(commands[5].kind, ScriptCommand::Kind::Close);
 }
 
 TEST(ScriptTest, BadLinesAreReportedWithTheirNumberAndSkipped) {

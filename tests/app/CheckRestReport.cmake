@@ -1,0 +1,15 @@
+# Reads the report of the one-minute-limit run: it must count exactly one rest screen, end the
+# plan by it, and hold about a minute of play (game time, not menu time).
+file(READ "${REPORT}" report)
+string(JSON rests GET "${report}" playtime rest_screens)
+string(JSON ended GET "${report}" autoplay ended_by_rest)
+string(JSON seconds GET "${report}" playtime today_seconds)
+if(NOT rests EQUAL 1)
+  message(FATAL_ERROR "rest_screens is ${rests}, not 1")
+endif()
+if(NOT ended)
+  message(FATAL_ERROR "the plan did not end on the rest screen")
+endif()
+if(seconds LESS 60 OR seconds GREATER 300)
+  message(FATAL_ERROR "today_seconds is ${seconds}: the limit of one minute rests after 60 s and one round more")
+endif()
