@@ -48,6 +48,47 @@ void FileAssetStore::SetDecodeBudget(int picturesPerFrame) {
     _decodeBudget = picturesPerFrame;
 }
 
+void FileAssetStore::SetKeepBytes(std::size_t bytes) {
+    _keepBytes = bytes;
+    Trim();
+}
+
+std::size_t FileAssetStore::LiveBytes() const {
+    std::size_t bytes = 0;
+    for (const Slot& s : _slots)
+        if (s.sprite || !s.held.expired()) bytes += s.bytes;
+    return bytes;
+}
+
+std::shared_ptr<Sprite> FileAssetStore::SpriteIn(size_t slot) const {
+    const Slot& s = _slots[slot];
+    return s.sprite ? s.sprite : s.held.lock();
+}
+
+std::shared_ptr<Sprite> FileAssetStore::Revive(size_t slot) {
+    Slot& s = _slots[slot];
+    s.lastAsked = ++_asks;
+    if (!s.sprite) {
+        s.sprite = s.held.lock();
+        if (s.sprite) _keptBytes += s.bytes;
+    }
+    return s.sprite;
+}
+
+void FileAssetStore::Trim() {
+    if (_keptBytes <= _keepBytes) return;
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < _slots.size(); ++i)
+        if (_slots[i].sprite) kept.push_back(i);
+    std::sort(kept.begin(), kept.end(), [&](size_t a, size_t b) { return _slots[a].lastAsked < _slots[b].lastAsked; });
+    for (size_t slot : kept) {
+        if (_keptBytes <= _keepBytes) break;
+        // Whoever still holds it keeps it alive, and the next ask finds it through `held`.
+        _slots[slot].sprite.reset();
+        _keptBytes -= _slots[slot].bytes;
+    }
+}
+
 void FileAssetStore::WarnOnce(const std::string& key, const std::string& text) {
     if (_warned.insert(key).second) Log::Warning(text);
 }
@@ -76,7 +117,7 @@ std::vector<size_t> FileAssetStore::SlotsWithLabel(const std::string& label, Ass
 
 Subscription FileAssetStore::LoadAsync(const std::string& key, std::function<void(std::shared_ptr<Sprite>)> done) {
     auto slots = SlotsFor(key, AssetType::Sprite);
-    auto complete = [this, slots, done = std::move(done)] { done(slots.empty() ? nullptr : _slots[slots[0]].sprite); };
+    auto complete = [this, slots, done = std::move(done)] { done(slots.empty() ? nullptr : SpriteIn(slots[0])); };
     return Enqueue(std::move(slots), std::move(complete));
 }
 
@@ -93,7 +134,7 @@ Subscription FileAssetStore::LoadAllAsync(const std::string& label,
     auto complete = [this, slots, done = std::move(done)] {
         std::vector<std::shared_ptr<Sprite>> sprites;
         for (size_t slot : slots)
-            if (_slots[slot].sprite) sprites.push_back(_slots[slot].sprite);
+            if (auto sprite = SpriteIn(slot)) sprites.push_back(std::move(sprite));
         done(std::move(sprites));
     };
     return Enqueue(std::move(slots), std::move(complete));
@@ -159,7 +200,10 @@ void FileAssetStore::Pump() {
     int budget = _decodeBudget;
     for (const auto& request : _requests) {
         if (request->id >= limit) break;
-        for (size_t slot : request->slots) budget = Need(slot, budget);
+        // Pinned afresh, while the old pins still hold what is already in.
+        std::vector<std::shared_ptr<Sprite>> pins;
+        for (size_t slot : request->slots) budget = Need(slot, budget, pins);
+        request->pins = std::move(pins);
     }
 
     std::vector<std::shared_ptr<Request>> ready;
@@ -179,33 +223,47 @@ void FileAssetStore::Pump() {
         request->cancelled = true;
         complete();
     }
-    if (!alive.expired() && !_requests.empty()) SchedulePump();
+    if (alive.expired()) return;
+    Trim();
+    if (!_requests.empty()) SchedulePump();
 }
 
-int FileAssetStore::Need(size_t slot, int budget) {
+int FileAssetStore::Need(size_t slot, int budget, std::vector<std::shared_ptr<Sprite>>& pins) {
     Slot& s = _slots[slot];
     const AssetEntry& entry = _manifest.Entries()[slot];
+    if (entry.type == AssetType::Sprite && s.status == Status::Loaded) {
+        if (auto sprite = Revive(slot)) {
+            pins.push_back(std::move(sprite));
+            return budget;
+        }
+        s.status = Status::Idle;  // freed since: decoded again
+    }
     if (s.status == Status::Idle) {
         if (entry.type == AssetType::Piece) LoadPieceSlot(slot);
         else if (entry.type == AssetType::Data) LoadDataSlot(slot);
         else if (budget > 0) {
             LoadSpriteSlot(slot);
+            if (s.sprite) pins.push_back(s.sprite);
             --budget;
         }
     }
     if (entry.type == AssetType::Piece && _slots[slot].status == Status::Loaded) {
         // Copied: loading may not touch this list, but keep the loop independent of it.
         auto sprites = _slots[slot].pieceSprites;
-        for (size_t sprite : sprites) budget = Need(sprite, budget);
+        for (size_t sprite : sprites) budget = Need(sprite, budget, pins);
     }
     return budget;
 }
 
 bool FileAssetStore::Ready(size_t slot) const {
+    // Known to be missing counts; a picture freed since it loaded does not.
+    auto settled = [&](size_t i) {
+        const Slot& s = _slots[i];
+        if (s.status == Status::Idle) return false;
+        return s.status == Status::Failed || _manifest.Entries()[i].type != AssetType::Sprite || SpriteIn(i) != nullptr;
+    };
     const Slot& s = _slots[slot];
-    if (s.status == Status::Idle) return false;
-    return std::all_of(s.pieceSprites.begin(), s.pieceSprites.end(),
-                       [&](size_t sprite) { return _slots[sprite].status != Status::Idle; });
+    return settled(slot) && std::all_of(s.pieceSprites.begin(), s.pieceSprites.end(), settled);
 }
 
 void FileAssetStore::LoadSpriteSlot(size_t slot) {
@@ -220,6 +278,10 @@ void FileAssetStore::LoadSpriteSlot(size_t slot) {
         auto texture = _textures(std::move(image));
         if (texture) {
             s.sprite = Sprite::FromTexture(std::move(texture), entry.key, entry.pixelsPerUnit);
+            s.held = s.sprite;
+            s.bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+            s.lastAsked = ++_asks;
+            _keptBytes += s.bytes;
             s.status = Status::Loaded;
             return;
         }
@@ -270,14 +332,20 @@ void FileAssetStore::LoadDataSlot(size_t slot) {
 std::shared_ptr<Sprite> FileAssetStore::LoadSpriteNow(const std::string& key) {
     auto slots = SlotsFor(key, AssetType::Sprite);
     if (slots.empty()) return nullptr;
-    if (_slots[slots[0]].status == Status::Idle) LoadSpriteSlot(slots[0]);
-    return _slots[slots[0]].sprite;
+    std::shared_ptr<Sprite> sprite;
+    if (_slots[slots[0]].status == Status::Loaded) sprite = Revive(slots[0]);
+    if (!sprite && _slots[slots[0]].status != Status::Failed) {
+        LoadSpriteSlot(slots[0]);
+        sprite = _slots[slots[0]].sprite;
+    }
+    Trim();
+    return sprite;
 }
 
 std::shared_ptr<Sprite> FileAssetStore::CachedSprite(const std::string& key) const {
     const AssetEntry* entry = _manifest.Find(key);
     if (!entry || entry->type != AssetType::Sprite) return nullptr;
-    return _slots[static_cast<size_t>(entry - _manifest.Entries().data())].sprite;
+    return SpriteIn(static_cast<size_t>(entry - _manifest.Entries().data()));
 }
 
 SpriteLookup FileAssetStore::CachedSprites() const {

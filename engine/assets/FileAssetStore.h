@@ -2,8 +2,12 @@
 // The keyed asset store over the assets folder: sprites (decoded pictures), scene pieces and data
 // files (raw bytes), looked
 // up by key in the manifest. Loads finish on a later frame through the scheduler, a few pictures a
-// frame, and stay cached for the app's life. Content faults are warned about once per key and
-// complete with nullptr.
+// frame. A decoded picture lives while anyone holds it; besides, the most recently asked ones are
+// kept up to a byte cap, so a screen coming back finds its pictures without decoding them again.
+// One nobody holds and the cap left out is freed and decoded again when asked. Pieces and data
+// files stay for the app's life. Content faults are warned about once per key and complete with
+// nullptr.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -23,6 +27,7 @@ class FileAssetStore final : public IKeyedAssetStore<Sprite>,
                              public IKeyedAssetStore<TextAsset> {
 public:
     static constexpr int kDefaultDecodeBudget = 8;
+    static constexpr std::size_t kDefaultKeepBytes = 16u << 20;
 
     // Reads root/manifest.json now; a missing or broken manifest is logged as an error and leaves
     // the store empty (every load then completes with nullptr).
@@ -68,6 +73,11 @@ public:
     // Pictures decoded per frame at most, so a burst of requests never stalls one frame.
     void SetDecodeBudget(int picturesPerFrame);
     int DecodeBudget() const { return _decodeBudget; }
+    // Bytes of decoded pictures kept for a later ask beyond those someone holds.
+    void SetKeepBytes(std::size_t bytes);
+    std::size_t KeptBytes() const { return _keptBytes; }
+    // Bytes of every decoded picture alive, held or kept.
+    std::size_t LiveBytes() const;
 
     const AssetManifest& Manifest() const { return _manifest; }
     const std::string& Root() const { return _root; }
@@ -77,7 +87,10 @@ private:
     enum class Status { Idle, Loaded, Failed };
     struct Slot {
         Status status = Status::Idle;
-        std::shared_ptr<Sprite> sprite;
+        std::shared_ptr<Sprite> sprite;  // kept: among the most recently asked, within the cap
+        std::weak_ptr<Sprite> held;      // the decoded picture as long as anyone holds it
+        std::size_t bytes = 0;
+        std::uint64_t lastAsked = 0;
         std::shared_ptr<ScenePiece> piece;
         std::shared_ptr<TextAsset> text;
         std::vector<size_t> pieceSprites;  // slots of the sprites a loaded piece names
@@ -87,6 +100,8 @@ private:
         std::vector<size_t> slots;
         std::function<void()> complete;
         bool cancelled = false;
+        // Its pictures, so the cap cannot free one before the request completes.
+        std::vector<std::shared_ptr<Sprite>> pins;
     };
 
     std::vector<size_t> SlotsFor(const std::string& key, AssetType type);
@@ -94,8 +109,14 @@ private:
     Subscription Enqueue(std::vector<size_t> slots, std::function<void()> complete);
     void SchedulePump();
     void Pump();
-    // Starts what the slot still needs; returns the decode budget left.
-    int Need(size_t slot, int budget);
+    // Starts what the slot still needs and pins its pictures to the request; returns the decode
+    // budget left.
+    int Need(size_t slot, int budget, std::vector<std::shared_ptr<Sprite>>& pins);
+    // The slot's picture if it is alive, kept again as just asked for.
+    std::shared_ptr<Sprite> Revive(size_t slot);
+    std::shared_ptr<Sprite> SpriteIn(size_t slot) const;
+    // Lets go of the least recently asked kept pictures until the rest fit the cap.
+    void Trim();
     bool Ready(size_t slot) const;
     void LoadSpriteSlot(size_t slot);
     void LoadPieceSlot(size_t slot);
@@ -107,6 +128,9 @@ private:
     FrameScheduler& _scheduler;
     TextureFactory _textures;
     int _decodeBudget = kDefaultDecodeBudget;
+    std::size_t _keepBytes = kDefaultKeepBytes;
+    std::size_t _keptBytes = 0;
+    std::uint64_t _asks = 0;
 
     std::vector<Slot> _slots;  // one per manifest entry, same order
     std::vector<std::shared_ptr<Request>> _requests;

@@ -42,7 +42,7 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, const AtomicWriteHooks* hooks) {
+bool WriteFileAtomicallyInPieces(const std::string& path, const FilePieces& pieces, const AtomicWriteHooks* hooks) {
     const std::string tempPath = path + ".tmp";
     const std::string directory = DirectoryOf(path);
 
@@ -75,9 +75,23 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, con
         LogWriteFailure(path, "open " + tempPath, errno);
         return false;
     }
-    bool ok = WriteAll(fd, contents);
-    int error = errno;
+    bool ok = true;
+    int error = 0;
     std::string_view step = "write";
+    for (std::string_view piece;;) {
+        if (!pieces(piece)) {
+            ok = false;
+            error = EIO;
+            step = "gather the contents for";
+            break;
+        }
+        if (piece.empty()) break;
+        if (!WriteAll(fd, piece)) {
+            ok = false;
+            error = errno;
+            break;
+        }
+    }
     if (ok && ::fsync(fd) != 0) {
         ok = false;
         error = errno;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace td {
 
@@ -20,7 +21,21 @@ struct AtomicWriteHooks {
 // left there); anything at path that is not a regular file is moved aside with a warning first.
 // On failure logs an Error naming the path, removes the temp file, leaves any old file at path as
 // it was, and returns false.
-bool WriteFileAtomically(const std::string& path, std::string_view contents, const AtomicWriteHooks* hooks = nullptr);
+// The contents a piece at a time, so a large file is never whole in memory: each call sets the
+// next piece, an empty one once done, and returns false when a piece could not be had (the write
+// then fails as a failed write does).
+using FilePieces = std::function<bool(std::string_view& piece)>;
+bool WriteFileAtomicallyInPieces(const std::string& path, const FilePieces& pieces,
+                                 const AtomicWriteHooks* hooks = nullptr);
+
+inline bool WriteFileAtomically(const std::string& path, std::string_view contents,
+                                const AtomicWriteHooks* hooks = nullptr) {
+    bool given = false;
+    return WriteFileAtomicallyInPieces(path, [&](std::string_view& piece) {
+        piece = std::exchange(given, true) ? std::string_view() : contents;
+        return true;
+    }, hooks);
+}
 
 // The file's bytes, or nullopt if it is missing, not a regular file or cannot be read. Never
 // blocks on a FIFO. Logs nothing.

@@ -25,7 +25,7 @@ EM_JS(void, td_js_persist_files, (), {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view contents, const AtomicWriteHooks* hooks) {
+bool WriteFileAtomicallyInPieces(const std::string& path, const FilePieces& pieces, const AtomicWriteHooks* hooks) {
     namespace fs = std::filesystem;
     const std::string tempPath = path + ".tmp";
     std::error_code ec;
@@ -37,9 +37,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view contents, con
     }
     {
         std::ofstream out(tempPath, std::ios::binary | std::ios::trunc);
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+        bool gathered = true;
+        for (std::string_view piece; out && (gathered = pieces(piece)) && !piece.empty();)
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         out.close();
-        if (!out) {
+        if (!out || !gathered) {
             Log::Error("AtomicFile: could not write '{}' (write {}: {})", path, tempPath, std::strerror(errno));
             fs::remove(tempPath, ec);
             return false;

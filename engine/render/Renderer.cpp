@@ -136,6 +136,11 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
     auto* pixels = dynamic_cast<PixelTexture*>(texture.get());
     if (!pixels) return nullptr;
     auto& entry = _pixels[texture.get()];
+    // A freed picture's address may come back as a new one before the sweep: its copy is stale.
+    if (entry.texture && entry.owner.expired()) {
+        SDL_DestroyTexture(entry.texture);
+        entry = {};
+    }
     if (!entry.texture) {
         entry.texture = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_STREAMING,
                                           pixels->Width(), pixels->Height());

@@ -1,6 +1,8 @@
 #include "engine/scene/ArtCache.h"
 
 #include <cstring>
+#include <fstream>
+#include <utility>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
@@ -75,27 +77,56 @@ bool ArtCache::Save() {
     bool ok = true;
     if (!_made.empty() || !_read.empty()) Log::Info("Art: {} pictures read from '{}', {} drawn", _hits, _path, _made.size());
     if (!_made.empty()) {
-        std::string header = std::string(kMagic) + _version + "\n", out;
+        // Written a piece at a time, never gathered whole: the file is tens of megabytes.
+        const std::string header = std::string(kMagic) + _version + "\n";
+        std::ifstream disk;
         if (!_written.empty()) {
             // Saved before in this run: what was read is gone from memory but still on disk.
-            auto disk = ReadWholeFile(_path);
-            out = disk && disk->compare(0, header.size(), header) == 0 ? std::move(*disk) : header;
-        } else {
-            out = header;
+            disk.open(_path, std::ios::binary);
+            std::string start(header.size(), '\0');
+            if (!disk.read(start.data(), static_cast<std::streamsize>(start.size())) || start != header) disk.close();
         }
-        auto put = [this, &out](const std::string& key, int w, int h, const char* pixels) {
-            PutU32(out, static_cast<std::uint32_t>(key.size()));
-            out += key;
-            PutU32(out, static_cast<std::uint32_t>(w));
-            PutU32(out, static_cast<std::uint32_t>(h));
-            out.append(pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        std::vector<std::string> heads;
+        std::vector<std::string_view> pixels;
+        auto put = [&](const std::string& key, int w, int h, const char* bytes) {
+            std::string head;
+            PutU32(head, static_cast<std::uint32_t>(key.size()));
+            head += key;
+            PutU32(head, static_cast<std::uint32_t>(w));
+            PutU32(head, static_cast<std::uint32_t>(h));
+            heads.push_back(std::move(head));
+            pixels.emplace_back(bytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
             _written.insert(key);
         };
         // Pictures this run never asked for (another screen size's) are left out: the file can't grow without end.
         for (const auto& [key, span] : _read)
             if (span.used) put(key, span.width, span.height, _file.data() + span.offset);
         for (const auto& [key, image] : _made) put(key, image.width, image.height, reinterpret_cast<const char*>(image.rgba.data()));
-        ok = WriteFileAtomically(_path, out);
+
+        bool headerGiven = false;
+        std::size_t next = 0;
+        std::string chunk;
+        ok = WriteFileAtomicallyInPieces(_path, [&](std::string_view& piece) {
+            if (!std::exchange(headerGiven, true)) {
+                piece = header;
+                return true;
+            }
+            if (disk.is_open()) {
+                chunk.resize(1u << 20);
+                disk.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                if (auto got = disk.gcount(); got > 0) {
+                    piece = std::string_view(chunk.data(), static_cast<std::size_t>(got));
+                    return true;
+                }
+                if (disk.bad()) return false;
+                disk.close();
+            }
+            // Each entry as its head, then its pixels.
+            std::size_t entry = next / 2;
+            piece = entry >= heads.size() ? std::string_view() : next % 2 == 0 ? std::string_view(heads[entry]) : pixels[entry];
+            ++next;
+            return true;
+        });
     }
     for (const auto& [key, span] : _read)
         if (span.used) _written.insert(key);

@@ -16,6 +16,14 @@ const types = {
   ".png": "image/png", ".webmanifest": "application/manifest+json", ".data": "application/octet-stream",
 };
 
+// The compressed copy of a file the build put beside it that the browser takes, as a host serving
+// precompressed files does: brotli before gzip.
+function encodingFor(full, accepted) {
+  for (const [name, suffix] of [["br", ".br"], ["gzip", ".gz"]])
+    if (new RegExp(`\\b${name}\\b`).test(accepted) && fs.existsSync(full + suffix)) return { name, file: full + suffix };
+  return null;
+}
+
 // Any static server would do; this one also counts what was asked of it.
 export async function serve(root = dist) {
   const requests = [];
@@ -25,9 +33,12 @@ export async function serve(root = dist) {
     const full = path.join(root, path.normalize(file));
     requests.push(file);
     if (!full.startsWith(root)) return res.writeHead(403).end();
-    fs.readFile(full, (error, body) => {
+    const encoding = encodingFor(full, req.headers["accept-encoding"] || "");
+    fs.readFile(encoding ? encoding.file : full, (error, body) => {
       if (error) return res.writeHead(404).end();
-      res.writeHead(200, { "Content-Type": types[path.extname(full)] || "application/octet-stream" }).end(body);
+      const headers = { "Content-Type": types[path.extname(full)] || "application/octet-stream", "Vary": "Accept-Encoding" };
+      if (encoding) headers["Content-Encoding"] = encoding.name;
+      res.writeHead(200, headers).end(body);
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));

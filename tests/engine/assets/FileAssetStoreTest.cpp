@@ -460,5 +460,127 @@ TEST_F(FileAssetStoreTest, LoadSpriteNowDecodesOnTheSpotAndSharesTheCache) {
     EXPECT_EQ(later.value, now);
 }
 
+// Three copies of one picture under keys a, b, c, and a piece showing a and b: equal sizes make
+// the cap countable in pictures.
+struct ThreePictures {
+    TempAssets folder;
+    ThreePictures() {
+        for (const char* key : {"a", "b", "c"}) folder.Copy(kAssets + "/pictures/star.png", std::string(key) + ".png");
+        folder.Write("pair.json", R"({"name":"pair","children":[{"name":"A","sprite":"a"},{"name":"B","sprite":"b"}]})");
+        folder.Write("manifest.json", R"({"version":1,"assets":[
+            {"key":"a","type":"sprite","file":"a.png","labels":["all"]},
+            {"key":"b","type":"sprite","file":"b.png","labels":["all"]},
+            {"key":"c","type":"sprite","file":"c.png","labels":["all"]},
+            {"key":"pair","type":"piece","file":"pair.json"}]})");
+    }
+    static constexpr std::size_t kPictureBytes = 320u * 320u * 4u;
+};
+
+// A store over ThreePictures keeping keepBytes of pictures nobody holds, counting its decodes.
+struct CappedStore {
+    ThreePictures pictures;
+    CountingFactory factory;
+    FileAssetStore store;
+    CappedStore(FrameScheduler& scheduler, std::size_t keepBytes)
+        : store(pictures.folder.Root(), scheduler, factory.Factory()) {
+        store.SetKeepBytes(keepBytes);
+    }
+    int Decoded() const { return *factory.made; }
+};
+
+std::shared_ptr<Sprite> LoadNow(FileAssetStore& store, FrameScheduler& scheduler, const std::string& key) {
+    Result<std::shared_ptr<Sprite>> result;
+    auto request = store.LoadSprite(key, result.Sink());
+    scheduler.Tick(0.016);
+    EXPECT_TRUE(result.called) << key;
+    return result.value;
+}
+
+TEST_F(FileAssetStoreTest, APictureNobodyHoldsIsFreedBeyondTheCapAndDecodedAgainWhenAsked) {
+    CappedStore capped(scheduler, 0);
+    FileAssetStore& store = capped.store;
+    auto first = LoadNow(store, scheduler, "a");
+    ASSERT_NE(first, nullptr);
+    std::weak_ptr<Sprite> watch = first;
+    EXPECT_EQ(store.LiveBytes(), ThreePictures::kPictureBytes);
+    first.reset();
+    EXPECT_TRUE(watch.expired()) << "the store kept a picture nobody holds beyond its cap";
+    EXPECT_EQ(store.CachedSprite("a"), nullptr);
+    EXPECT_EQ(store.LiveBytes(), 0u);
+
+    auto again = LoadNow(store, scheduler, "a");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->texture->Width(), 320);
+    EXPECT_EQ(capped.Decoded(), 2) << "decoded again";
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+    again.reset();
+    EXPECT_NE(store.LoadSpriteNow("a"), nullptr) << "the on-the-spot load decodes a freed picture too";
+}
+
+TEST_F(FileAssetStoreTest, AHeldPictureIsNeverFreedAndComesBackWithoutDecoding) {
+    CappedStore capped(scheduler, 0);
+    FileAssetStore& store = capped.store;
+    auto held = LoadNow(store, scheduler, "a");
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(LoadNow(store, scheduler, "b"), nullptr);
+    EXPECT_NE(LoadNow(store, scheduler, "c"), nullptr);
+
+    EXPECT_EQ(store.CachedSprite("a"), held);
+    EXPECT_EQ(LoadNow(store, scheduler, "a"), held);
+    EXPECT_EQ(store.LoadSpriteNow("a"), held);
+    EXPECT_EQ(capped.Decoded(), 3) << "the held picture was decoded once";
+    EXPECT_EQ(store.LiveBytes(), ThreePictures::kPictureBytes);
+}
+
+TEST_F(FileAssetStoreTest, TheCapKeepsTheMostRecentlyAskedPicturesNobodyHolds) {
+    CappedStore capped(scheduler, 2 * ThreePictures::kPictureBytes);
+    FileAssetStore& store = capped.store;
+    LoadNow(store, scheduler, "a");
+    LoadNow(store, scheduler, "b");
+    LoadNow(store, scheduler, "a");  // asked again: now b is the oldest
+    LoadNow(store, scheduler, "c");
+    EXPECT_EQ(capped.Decoded(), 3);
+    EXPECT_EQ(store.KeptBytes(), 2 * ThreePictures::kPictureBytes);
+    EXPECT_NE(store.CachedSprite("a"), nullptr);
+    EXPECT_NE(store.CachedSprite("c"), nullptr);
+    EXPECT_EQ(store.CachedSprite("b"), nullptr);
+
+    LoadNow(store, scheduler, "a");
+    EXPECT_EQ(capped.Decoded(), 3) << "a kept picture comes back without decoding";
+    LoadNow(store, scheduler, "b");
+    EXPECT_EQ(capped.Decoded(), 4);
+    store.SetKeepBytes(0);
+    EXPECT_EQ(store.LiveBytes(), 0u) << "a smaller cap lets go at once";
+}
+
+TEST_F(FileAssetStoreTest, PicturesOfARequestStillLoadingAreNotFreedBeforeItCompletes) {
+    CappedStore capped(scheduler, 0);
+    FileAssetStore& store = capped.store;
+    store.SetDecodeBudget(1);
+    Result<std::vector<std::shared_ptr<Sprite>>> all;
+    auto request = store.LoadAllAsync("all", all.Sink());
+    for (int frame = 0; frame < 5 && !all.called; ++frame) scheduler.Tick(0.016);
+    ASSERT_TRUE(all.called);
+    ASSERT_EQ(all.value.size(), 3u);
+    for (const auto& sprite : all.value) EXPECT_NE(sprite, nullptr);
+    EXPECT_EQ(capped.Decoded(), 3) << "none was decoded twice";
+
+    // A piece whose pictures were freed finds them decoded again as it arrives.
+    all.value.clear();
+    ASSERT_EQ(store.LiveBytes(), 0u);
+    Node scene;
+    Node* root = nullptr;
+    auto pieceRequest = store.LoadPiece("pair", [&](std::shared_ptr<ScenePiece> piece) {
+        ASSERT_NE(piece, nullptr);
+        root = &piece->Instantiate(scene, store.CachedSprites());
+    });
+    for (int frame = 0; frame < 5 && !root; ++frame) scheduler.Tick(0.016);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->Find("A")->RequireComponent<SpriteRenderer>().sprite, nullptr);
+    EXPECT_NE(root->Find("B")->RequireComponent<SpriteRenderer>().sprite, nullptr);
+    EXPECT_EQ(capped.Decoded(), 5);
+    EXPECT_EQ(store.LiveBytes(), 2 * ThreePictures::kPictureBytes) << "the scene holds them";
+}
+
 }  // namespace
 }  // namespace td

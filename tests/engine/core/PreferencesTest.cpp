@@ -501,5 +501,30 @@ TEST(WriteFileAtomically, AFailedWriteKeepsTheOldFileAndLogsThePath) {
     }
 }
 
+TEST(WriteFileAtomically, PiecesAreWrittenInOrderAndAPieceThatCannotBeHadKeepsTheOldFile) {
+    TempDir dir;
+    const std::string path = dir.File("pieces.bin");
+    WriteBytes(path, "old");
+    auto from = [](std::vector<std::string> parts, size_t failAt) {
+        return [parts = std::move(parts), failAt, next = size_t{0}](std::string_view& piece) mutable {
+            if (next == failAt) return false;
+            piece = next < parts.size() ? std::string_view(parts[next]) : std::string_view();
+            ++next;
+            return true;
+        };
+    };
+    {
+        LogCapture log;
+        EXPECT_FALSE(WriteFileAtomicallyInPieces(path, from({"new ", "half"}, 1)));
+        EXPECT_EQ(ReadWholeFile(path), "old");
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+        ASSERT_EQ(Errors(log).size(), 1u);
+        EXPECT_NE(Errors(log)[0].find("'" + path + "'"), std::string::npos) << Errors(log)[0];
+    }
+    ASSERT_TRUE(WriteFileAtomicallyInPieces(path, from({"one ", std::string("\0two", 4), " three"}, 99)));
+    EXPECT_EQ(ReadWholeFile(path), std::string("one \0two three", 14));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
 }  // namespace
 }  // namespace td
