@@ -38,7 +38,12 @@ constexpr SDL_TouchID kScriptTouch = 4242;  // synthetic touches of the script a
 constexpr double kTapSeconds = 0.05;
 // A still screen wakes at least this often (timers wake it on time), so work that counts frames
 // still sees time pass; the step after a wait may be that long, a step while moving only 0.1 s.
+// A page's wake is a whole frame of the script engine, not a cheap event wait: it wakes less.
+#ifdef __EMSCRIPTEN__
+constexpr double kIdleWakeSeconds = 1.0;
+#else
 constexpr double kIdleWakeSeconds = 0.25;
+#endif
 constexpr double kMovingStepLimit = 0.1;
 constexpr std::uint64_t kAlwaysDrawnFrames = 30;
 

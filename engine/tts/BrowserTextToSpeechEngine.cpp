@@ -63,6 +63,7 @@ EM_JS(int, td_js_speech_speak, (int id, const char* text, const char* voiceName,
         if (!s.pending[id]) return;
         delete s.pending[id];
         s.done.push({id: id, ok: ok, message: message});
+        if (Module["tdWake"]) Module["tdWake"]();  // a still page hears of it now, not at its next wake
     };
     u.onend = function() { finish(true, ""); };
     u.onerror = function(e) { finish(false, "the browser's voice failed: " + (e.error || "unknown")); };

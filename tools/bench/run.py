@@ -451,8 +451,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", required=True, type=Path)
     ap.add_argument("--out", required=True, type=Path)
-    ap.add_argument("--long", action="store_true", help="the long autoplay runs 30 minutes of game time")
-    ap.add_argument("--rss-seconds", type=float, help="game seconds of the long autoplay (default 300, --long 1800)")
+    ap.add_argument("--long", action="store_true", help="kept for old command lines: the long autoplay runs 30 minutes anyway")
+    ap.add_argument("--rss-seconds", type=float, help="game seconds of the long autoplay (default 1800)")
     ap.add_argument("--startup-runs", type=int, default=9)
     ap.add_argument("--repeat", type=int, default=1,
                     help="runs of each game; the one least slowed by other programs counts (by its median frame)")
@@ -612,11 +612,11 @@ def main():
                                       "ms", note="a stress scene no game draws; no goal", command="BUILD/bench/frame_bench"))
 
         if "rss" in only:
-            seconds = args.rss_seconds or (1800.0 if args.long else 300.0)
+            seconds = args.rss_seconds or 1800.0
             if plan_is_known(binary, "all,rounds=100000", work):
                 plans = [("all", "all,rounds=100000", seconds)]
-                result["rss_note"] = ("one process plays every game kind in turn ('all'); the 5-minute default "
-                                      "does not finish a cycle of them, so only --long (30 minutes) tells flat")
+                result["rss_note"] = ("one process plays every game kind in turn ('all') for 30 minutes of game time "
+                                      "(--rss-seconds to change it); the headless clock runs as fast as frames allow")
             else:
                 result["skipped"]["rss: one process over all games"] = (
                     "the autoplayer has no 'all' plan yet: each game ran in its own process for an equal share")
@@ -644,7 +644,7 @@ def main():
                                       round(limit / 1024, 1), note=f"{tag}: the last 10 % of the run against its middle; "
                                       "flat means within max(4 MB, 5 %)"))
                 figures.append(figure("RSS growth over the second half, flat goal", growth / 1024, "MB", RSS_FLAT_GOAL_MB,
-                                      note=f"{tag}; meant for --long (30 minutes of 'all')"))
+                                      note=f"{tag}; the goal is over 30 minutes of 'all'"))
 
     result["machine"]["load_average_at_end"] = list(os.getloadavg())
     out.write_text(json.dumps(result, indent=2) + "\n")
