@@ -146,7 +146,9 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
                                           pixels->Width(), pixels->Height());
         SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
         entry.owner = texture;
+        ++_stats.pixelTexturesMade;
     }
+    entry.lastUsedFrame = _frame;
     if (entry.version != pixels->Version()) {
         Upload(entry.texture, pixels->Pixels().data(), pixels->Width(), pixels->Height());
         entry.version = pixels->Version();
@@ -770,8 +772,10 @@ void Renderer::SweepCaches() {
             ++it;
         }
     }
+    // A copy of a picture off the screen for a while goes too (a screen left behind); its pixels
+    // stay with the picture, uploaded again if it comes back.
     for (auto it = _pixels.begin(); it != _pixels.end();) {
-        if (it->second.owner.expired()) {
+        if (it->second.owner.expired() || _frame - it->second.lastUsedFrame > 240) {
             SDL_DestroyTexture(it->second.texture);
             it = _pixels.erase(it);
         } else {

@@ -35,6 +35,7 @@ struct RenderStats {
     int drawItems = 0;
     int triangles = 0;
     int textTexturesMade = 0;
+    int pixelTexturesMade = 0;  // renderer copies of pictures drawn by code
 };
 
 class Renderer {
@@ -83,6 +84,7 @@ private:
         SDL_Texture* texture = nullptr;
         std::uint64_t version = 0;
         std::weak_ptr<void> owner;
+        std::uint64_t lastUsedFrame = 0;
     };
 
     SDL_Texture* NativeOf(const std::shared_ptr<Texture>& texture);

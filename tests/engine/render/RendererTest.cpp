@@ -368,5 +368,29 @@ TEST_F(RendererTest, ChineseDrawnByTheStandInIsDrawnAgainWhenTheWholeFontArrives
     fs::remove_all(fonts);
 }
 
+TEST_F(RendererTest, APictureDrawnByCodeOffTheScreenForAWhileIsUploadedAgainWhenItComesBack) {
+    auto texture = std::make_shared<PixelTexture>(40, 40);
+    texture->Pixels() = Picture(false).rgba;
+    auto& node = _root.CreateChild("Drawn");
+    node.AddComponent<SpriteRenderer>().sprite = Sprite::FromTexture(texture, "drawn", 100);
+    auto made = [this](int frames) {
+        int total = 0;
+        for (int i = 0; i < frames; ++i) {
+            Frame();
+            total += _renderer->Stats().pixelTexturesMade;
+        }
+        return total;
+    };
+    const auto shown = Frame();
+    EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1);
+    EXPECT_EQ(made(400), 0) << "a picture on the screen keeps its copy";
+
+    node.SetActive(false);
+    made(400);
+    node.SetActive(true);
+    EXPECT_EQ(MaxDifference(Frame(), shown), 0) << "the copy made again holds the picture's pixels";
+    EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1) << "the copy of a picture left off the screen was kept";
+}
+
 }  // namespace
 }  // namespace td
