@@ -76,6 +76,7 @@ void ScratchModule::Build(const GameStage& stage) {
     _screen = BuildScratchScreen(canvas, {_services.scheduler, _services.tweener, *_input, _services.signalBus,
                                           _models.roundModel, _models.gameModel, _services.sprites});
     if (_models.buildExitButton && _screen.controls) _exit = _models.buildExitButton(*_screen.controls);
+    if (_models.buildWinEffect && _screen.effects) _models.buildWinEffect(*_screen.effects);
 }
 
 std::vector<GameCard> ScratchModule::Cards() {

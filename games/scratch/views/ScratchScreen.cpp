@@ -68,6 +68,9 @@ ScratchScreen BuildScratchScreen(Node& canvasNode, const ScratchScreenDeps& deps
     screen.resizer = &screen.picture->AddComponent<RectTransformResizer>();
     screen.resizer->Init(*screen.pictureArea);
 
+    screen.effects = &screen.root->CreateChild("Effects");
+    AddStretched(*screen.effects);
+
     screen.controls = &screen.root->CreateChild("Controls");
     AddStretched(*screen.controls);
 

@@ -33,6 +33,7 @@ struct ScratchScreenDeps {
 
 struct ScratchScreen {
     Node* root = nullptr;      // the ScratchScreen panel
+    Node* effects = nullptr;   // "Effects": the win's balloons, over the picture and under the controls
     Node* controls = nullptr;  // "Controls"
     Node* pictureArea = nullptr;
     Node* frame = nullptr;
