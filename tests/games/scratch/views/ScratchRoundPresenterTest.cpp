@@ -289,6 +289,31 @@ TEST_F(ScratchScreenTest, TheScreenKeepsMarginsAndRoomForControls) {
     EXPECT_LE(area.y + area.h, 0.92f * Screen.y);
 }
 
+// On a tall picture the exit hint reaches over the cover's top edge: it is drawn after the cover,
+// never under it, and so are the win's balloons.
+TEST_F(ScratchScreenTest, TheExitHintAndTheWinAreDrawnOverTheCover) {
+    GameExitControls& exit = BuildGameExitControls(*screen.controls, {clock, tweener}, [this] { game.StopGame(); });
+    Node& balloonNode = screen.effects->CreateChild("Balloon");
+    UiRect(balloonNode);
+    auto& balloon = balloonNode.AddComponent<Image>();
+    balloon.sprite = testing::MakePicture(8, 8, "balloon");
+    store->Add("cat", testing::MakePicture(600, 600, "cat"));
+    StartScratchGame();
+    Frame();
+    ASSERT_TRUE(screen.image->enabled);
+    exit.StopButton().Click();  // shows the hint
+    const std::vector<DrawItem> items = BuildDrawList(root, Screen);
+    auto indexOf = [&](const Component* c) {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].component == c) return static_cast<long>(i);
+        return -1L;
+    };
+    const long cover = indexOf(screen.scratch);
+    ASSERT_GE(cover, 0);
+    EXPECT_GT(indexOf(&exit.Hint()), cover);
+    EXPECT_GT(indexOf(&balloon), cover);
+}
+
 // The home button the app puts in the controls, over a square picture as the shipped ones are.
 TEST_F(ScratchScreenTest, ThePictureLiesOnScreenAndClearOfTheHomeButton) {
     GameExitControls& exit = BuildGameExitControls(*screen.controls, {clock, tweener}, [this] { game.StopGame(); });
