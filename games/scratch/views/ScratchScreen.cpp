@@ -77,7 +77,7 @@ ScratchScreen BuildScratchScreen(Node& canvasNode, const ScratchScreenDeps& deps
     canvasNode.SetActive(false);
     screen.presenter = &screen.root->AddComponent<ScratchRoundPresenter>();
     screen.presenter->Init(deps.roundModel, deps.sprites, deps.gameModel,
-                           {&canvasNode, screen.image, screen.scratch, screen.resizer, screen.hint, &deps.tweener});
+                           {&canvasNode, screen.image, screen.scratch, screen.resizer, screen.hint, &deps.tweener, deps.praise});
     return screen;
 }
 

@@ -29,6 +29,7 @@ struct ScratchScreenDeps {
     ScratchRoundModel& roundModel;
     GameModel& gameModel;
     IAssetLoader<Sprite>& sprites;
+    std::function<void()> praise = {};  // speaks a word of praise when the picture is revealed
 };
 
 struct ScratchScreen {

@@ -68,7 +68,7 @@ protected:
         canvasNode = &root.CreateChild("ScratchCanvas");
         canvasNode->AddComponent<Canvas>();
         router.SetScreenSize(Screen);
-        screen = BuildScratchScreen(*canvasNode, {clock, tweener, input, bus, round, game, loader});
+        screen = BuildScratchScreen(*canvasNode, {clock, tweener, input, bus, round, game, loader, [this] { ++praised; }});
         results = bus.Subscribe<StartShowingRoundResultsSignal>([this] { ++resultsShown; });
     }
 
@@ -131,6 +131,7 @@ protected:
     Node* canvasNode = nullptr;
     ScratchScreen screen;
     int resultsShown = 0;
+    int praised = 0;
     Subscription results;
 };
 
@@ -179,6 +180,7 @@ TEST_F(ScratchScreenTest, RubbingThePictureFreeRevealsItAndFinishesTheRound) {
     Lift(OverTexel(11, 10));
     EXPECT_EQ(screen.hint->CurrentState(), "Blink");
     EXPECT_EQ(resultsShown, 0);
+    EXPECT_EQ(praised, 0);
     clock.Advance(1.0);
     EXPECT_EQ(screen.hint->CurrentState(), "Idle");
     EXPECT_EQ(screen.frame->LocalScale(), (Vec2{1, 1}));
@@ -190,6 +192,7 @@ TEST_F(ScratchScreenTest, RubbingThePictureFreeRevealsItAndFinishesTheRound) {
     EXPECT_LT(Revealed(), total);
     Lift(OverTexel(20, 20));
     EXPECT_EQ(resultsShown, 1);
+    EXPECT_EQ(praised, 1) << "the child hears the praise with the reveal";
     EXPECT_EQ(Revealed(), total);
 
     // The round's timetable brings the next picture, covered afresh.
