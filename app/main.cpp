@@ -1,5 +1,8 @@
 // Tumbledew: a touch game for children of two to six.
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 #include <iostream>
@@ -50,6 +53,12 @@ std::string BuildIdentity() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+#if defined(__GLIBC__)
+    // Pictures, copies and clips are large blocks: each gets pages of its own, handed back when
+    // it is freed. Left to itself the allocator soon puts them in the heap, where the holes they
+    // leave stay resident, and a session going from game to game keeps every screen's high mark.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 #ifndef __EMSCRIPTEN__
     // The user timer's run: show the reminders that are due, then leave.
     if (auto code = td::RunReminderCommand(args, td::RunNotifySend)) return *code;
