@@ -33,6 +33,7 @@ public:
     std::vector<GameCard> Cards() override;
     Node* ExitButton(GameType) const override { return _exit; }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
+    std::optional<HintGesture> IdleHint(Vec2 screenSize) const override;
 
     const ScratchScreen& Screen() const { return _screen; }
 
@@ -42,6 +43,8 @@ private:
     std::unique_ptr<IScratchInputService> _input;
     ScratchScreen _screen;
     Node* _exit = nullptr;
+    bool _revealed = false;  // the round's picture is uncovered: nothing left to rub
+    Subscriptions _subscriptions;
 };
 
 }  // namespace td

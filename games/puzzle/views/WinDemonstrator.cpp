@@ -1,5 +1,6 @@
 #include "games/puzzle/views/WinDemonstrator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -162,6 +163,10 @@ WinDemonstrator::EffectTemplate WinDemonstrator::Balloons(
         };
         return node;
     };
+}
+
+bool WinDemonstrator::Celebrating() const {
+    return std::any_of(_shown.begin(), _shown.end(), [](const auto& shown) { return !shown.second.expired(); });
 }
 
 }  // namespace td

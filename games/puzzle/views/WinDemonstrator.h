@@ -80,6 +80,8 @@ public:
     void Init(SignalBus& signalBus, Camera* particleCamera, EffectTemplate effect);
 
     Camera* ParticleCamera() const { return _particleCamera; }
+    // True while a win effect's balloons are still up.
+    bool Celebrating() const;
 
     // The standard effect: balloons from `sprites` and a star burst where one pops.
     static EffectTemplate Balloons(const InputRouter& input, FrameScheduler& scheduler,

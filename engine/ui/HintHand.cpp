@@ -1,0 +1,201 @@
+#include "engine/ui/HintHand.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/ProceduralArt.h"
+
+namespace td {
+
+namespace {
+
+constexpr int SpriteWidth = 160, SpriteHeight = 200;
+constexpr Vec2 Fingertip{50, 7};  // texels from the top left
+constexpr Vec2 FingertipPivot{Fingertip.x / SpriteWidth, Fingertip.y / SpriteHeight};
+constexpr Vec2 LiftedShadow{14, 18}, PressedShadow{5, 6};  // canvas pixels, down and right
+
+float Smooth(float t) { return t * t * (3 - 2 * t); }
+
+// The hand as one signed distance (negative inside): index finger up, the others folded, a thumb.
+float HandDistance(float x, float y) {
+    float d = SegmentDistance(x, y, 50, 24, 50, 104) - 17;                          // index finger
+    d = std::min(d, RoundedBoxDistance(x, y, 84, 138, 46, 40, 28));                 // palm
+    d = std::min(d, SegmentDistance(x, y, 74, 100, 82, 104) - 15);                  // folded fingers
+    d = std::min(d, SegmentDistance(x, y, 100, 104, 106, 108) - 14);
+    d = std::min(d, SegmentDistance(x, y, 122, 112, 126, 118) - 12);
+    d = std::min(d, SegmentDistance(x, y, 44, 140, 22, 112) - 13);                  // thumb
+    return d;
+}
+
+}  // namespace
+
+HintGesture HintGesture::Drag(const std::vector<Vec2>& route) {
+    constexpr double CarrySeconds = 1.5;
+    HintGesture g;
+    if (route.empty()) return g;
+    float length = 0;
+    for (size_t i = 1; i < route.size(); ++i) length += (route[i] - route[i - 1]).Length();
+    g.steps = {{route.front(), false, 0.5}, {route.front(), true, 0.3}};
+    for (size_t i = 1; i < route.size(); ++i) {
+        const float part = length > 0 ? (route[i] - route[i - 1]).Length() / length : 1.0f;
+        g.steps.push_back({route[i], true, CarrySeconds * part});
+    }
+    g.steps.push_back({route.back(), false, 0.3});
+    g.steps.push_back({route.back(), false, 0.5});
+    return g;
+}
+
+HintGesture HintGesture::Taps(const std::vector<Vec2>& points) {
+    HintGesture g;
+    for (size_t i = 0; i < points.size(); ++i) {
+        g.steps.push_back({points[i], false, i == 0 ? 0.5 : 0.7});
+        g.steps.push_back({points[i], true, 0.18});
+        g.steps.push_back({points[i], false, 0.25});
+        g.steps.push_back({points[i], false, 0.35});
+    }
+    return g;
+}
+
+HintGesture HintGesture::Rub(const Rect& area) {
+    const float y = area.y + area.h * 0.5f;
+    const Vec2 left{area.x + area.w * 0.3f, y}, right{area.x + area.w * 0.7f, y};
+    HintGesture g{{{left, false, 0.5}, {left, true, 0.2}}};
+    for (int i = 0; i < 3; ++i) {
+        g.steps.push_back({right, true, 0.45});
+        g.steps.push_back({left, true, 0.45});
+    }
+    g.steps.push_back({left, false, 0.3});
+    return g;
+}
+
+HintGesture HintGesture::Trace(const std::vector<Vec2>& path) {
+    HintGesture g;
+    if (path.empty()) return g;
+    g.steps = {{path.front(), false, 0.5}, {path.front(), true, 0.25}};
+    for (size_t i = 1; i < path.size(); ++i) g.steps.push_back({path[i], true, 0.5});
+    g.steps.push_back({path.back(), false, 0.3});
+    g.steps.push_back({path.back(), false, 0.4});
+    return g;
+}
+
+double HintGesture::Seconds() const {
+    double total = 0;
+    for (auto& s : steps) total += s.seconds;
+    return total;
+}
+
+Vec2 HintGesture::At(double seconds) const {
+    if (steps.empty()) return {};
+    Vec2 from = steps.front().at;
+    for (auto& s : steps) {
+        if (seconds < s.seconds) return Lerp(from, s.at, Smooth(static_cast<float>(seconds / s.seconds)));
+        seconds -= s.seconds;
+        from = s.at;
+    }
+    return steps.back().at;
+}
+
+bool HintGesture::PressedAt(double seconds) const {
+    for (auto& s : steps) {
+        if (seconds < s.seconds) return s.pressed;
+        seconds -= s.seconds;
+    }
+    return false;
+}
+
+std::shared_ptr<Sprite> HintHandSprite() {
+    const Color skin{1.0f, 0.84f, 0.7f, 1}, outline{0.58f, 0.36f, 0.26f, 1}, nail{1.0f, 0.93f, 0.9f, 1};
+    return DrawProceduralSprite(SpriteWidth, SpriteHeight, "hint_hand", [=](float x, float y) {
+        float d = HandDistance(x, y);
+        if (d > 0) return Color{outline.r, outline.g, outline.b, 0};
+        if (d > -4.5f) return outline;
+        // A pale nail near the fingertip.
+        float nx = (x - 50) / 8, ny = (y - 25) / 10;
+        if (nx * nx + ny * ny < 1) return nail;
+        return skin;
+    });
+}
+
+HintHand& HintHand::Build(Node& parent) {
+    auto& root = CreateStretchedChild(parent, "HintHand");
+    auto& group = root.AddComponent<CanvasGroup>();
+    group.interactable = false;
+    group.blocksRaycasts = false;
+    auto& hand = root.AddComponent<HintHand>();
+    auto sprite = HintHandSprite();
+    auto part = [&](const char* name, Color color) -> Node& {
+        auto& node = root.CreateChild(name);
+        auto& rt = UiRect(node);
+        rt.anchorMin = rt.anchorMax = {0, 0};
+        rt.pivot = FingertipPivot;
+        rt.sizeDelta = CanvasSize;
+        AddImage(node, sprite, color, false);
+        return node;
+    };
+    hand._shadow = &part("Shadow", {0.1f, 0.12f, 0.2f, 0.3f});
+    hand._hand = &part("Hand", Color::White());
+    hand._shadowImage = &hand._shadow->RequireComponent<Image>();
+    hand._handImage = &hand._hand->RequireComponent<Image>();
+    root.SetActive(false);
+    return hand;
+}
+
+void HintHand::Play(HintGesture gesture) {
+    _gesture = std::move(gesture);
+    _time = 0;
+    _playing = !_gesture.steps.empty();
+    _fading = false;
+    if (!_playing) return Hide(false);
+    GetNode().SetActive(true);
+    SetAlpha(0);
+    Place(_gesture.At(0), false);
+}
+
+void HintHand::Hide(bool animated) {
+    _playing = false;
+    if (!animated || _alpha <= 0) {
+        _fading = false;
+        SetAlpha(0);
+        GetNode().SetActive(false);
+        return;
+    }
+    _fading = true;
+}
+
+void HintHand::Update(double dt) {
+    if (!GetNode().ActiveSelf()) return;
+    const float step = static_cast<float>(dt) / FadeSeconds;
+    if (_fading) {
+        SetAlpha(_alpha - step);
+        if (_alpha <= 0) Hide(false);
+        return;
+    }
+    if (!_playing) return;
+    _time += dt;
+    SetAlpha(std::min(1.0f, _alpha + step));
+    Place(_gesture.At(_time), _gesture.PressedAt(_time));
+    if (_time >= _gesture.Seconds()) Hide();
+}
+
+Vec2 HintHand::FingertipOnScreen() const {
+    auto* canvas = CanvasOf(GetNode());
+    return canvas ? canvas->CanvasToScreen(_tip) : _tip;
+}
+
+void HintHand::Place(Vec2 screen, bool pressed) {
+    auto* canvas = CanvasOf(GetNode());
+    _tip = canvas ? canvas->ScreenToCanvas(screen) : screen;
+    _pressed = pressed;
+    const float scale = pressed ? PressedScale : 1.0f;
+    UiRect(*_hand).anchoredPosition = _tip;
+    _hand->SetLocalScale({scale, scale});
+    UiRect(*_shadow).anchoredPosition = _tip + (pressed ? PressedShadow : LiftedShadow);
+    _shadow->SetLocalScale({scale, scale});
+}
+
+void HintHand::SetAlpha(float alpha) {
+    _alpha = std::clamp(alpha, 0.0f, 1.0f);
+    GetNode().RequireComponent<CanvasGroup>().alpha = _alpha * Opacity;
+}
+
+}  // namespace td
