@@ -59,7 +59,8 @@ HintGesture HintGesture::Taps(const std::vector<Vec2>& points) {
 HintGesture HintGesture::Rub(const Rect& area) {
     const float y = area.y + area.h * 0.5f;
     const Vec2 left{area.x + area.w * 0.3f, y}, right{area.x + area.w * 0.7f, y};
-    HintGesture g{{{left, false, 0.5}, {left, true, 0.2}}};
+    HintGesture g;
+    g.steps = {{left, false, 0.5}, {left, true, 0.2}};
     for (int i = 0; i < 3; ++i) {
         g.steps.push_back({right, true, 0.45});
         g.steps.push_back({left, true, 0.45});
@@ -116,24 +117,36 @@ std::shared_ptr<Sprite> HintHandSprite() {
     });
 }
 
+namespace {
+// The hand's outline blurred: dark at its middle, gone a few texels out.
+std::shared_ptr<Sprite> HintShadowSprite() {
+    return DrawProceduralSprite(SpriteWidth, SpriteHeight, "hint_hand_shadow", [](float x, float y) {
+        const float d = HandDistance(x, y);
+        return Color{0.1f, 0.12f, 0.2f, std::clamp(0.5f - d / 14, 0.0f, 1.0f)};
+    });
+}
+}  // namespace
+
 HintHand& HintHand::Build(Node& parent) {
     auto& root = CreateStretchedChild(parent, "HintHand");
     auto& group = root.AddComponent<CanvasGroup>();
     group.interactable = false;
     group.blocksRaycasts = false;
     auto& hand = root.AddComponent<HintHand>();
-    auto sprite = HintHandSprite();
-    auto part = [&](const char* name, Color color) -> Node& {
+    auto part = [&](const char* name, std::shared_ptr<Sprite> sprite, Color color, Vec2 pivot) -> Node& {
         auto& node = root.CreateChild(name);
         auto& rt = UiRect(node);
         rt.anchorMin = rt.anchorMax = {0, 0};
-        rt.pivot = FingertipPivot;
+        rt.pivot = pivot;
         rt.sizeDelta = CanvasSize;
         AddImage(node, sprite, color, false);
         return node;
     };
-    hand._shadow = &part("Shadow", {0.1f, 0.12f, 0.2f, 0.3f});
-    hand._hand = &part("Hand", Color::White());
+    hand._carried = &part("Carried", nullptr, Color::White().WithAlpha(CarriedOpacity), {0.5f, 0.5f});
+    hand._carried->RequireComponent<Image>().preserveAspect = true;
+    hand._carried->SetActive(false);
+    hand._shadow = &part("Shadow", HintShadowSprite(), Color::White().WithAlpha(0.45f), FingertipPivot);
+    hand._hand = &part("Hand", HintHandSprite(), Color::White(), FingertipPivot);
     hand._shadowImage = &hand._shadow->RequireComponent<Image>();
     hand._handImage = &hand._hand->RequireComponent<Image>();
     root.SetActive(false);
@@ -182,9 +195,20 @@ Vec2 HintHand::FingertipOnScreen() const {
     return canvas ? canvas->CanvasToScreen(_tip) : _tip;
 }
 
+const Image* HintHand::Carried() const { return _carried->ActiveSelf() ? _carried->GetComponent<Image>() : nullptr; }
+
 void HintHand::Place(Vec2 screen, bool pressed) {
     auto* canvas = CanvasOf(GetNode());
     _tip = canvas ? canvas->ScreenToCanvas(screen) : screen;
+    const bool carrying = pressed && _gesture.carried;
+    _carried->SetActive(carrying);
+    if (carrying) {
+        auto& image = _carried->RequireComponent<Image>();
+        image.sprite = _gesture.carried;
+        auto& rt = UiRect(*_carried);
+        rt.anchoredPosition = _tip;
+        rt.sizeDelta = canvas ? canvas->ScreenToCanvas(_gesture.carriedSize) : _gesture.carriedSize;
+    }
     _pressed = pressed;
     const float scale = pressed ? PressedScale : 1.0f;
     UiRect(*_hand).anchoredPosition = _tip;

@@ -20,6 +20,9 @@ struct HintGesture {
         double seconds = 0;
     };
     std::vector<Step> steps;
+    // Drawn faintly under the fingertip while it presses: the element a drag carries (none: nothing).
+    std::shared_ptr<Sprite> carried;
+    Vec2 carriedSize;  // screen pixels
 
     // Picks the element up at the route's start, carries it along the route and lets go at its end.
     static HintGesture Drag(const std::vector<Vec2>& route);
@@ -41,7 +44,8 @@ std::shared_ptr<Sprite> HintHandSprite();
 
 class HintHand final : public Component {
 public:
-    static constexpr Vec2 CanvasSize{112, 140};
+    static constexpr Vec2 CanvasSize{136, 170};
+    static constexpr float CarriedOpacity = 0.7f;
     static constexpr float Opacity = 0.9f;
     static constexpr float FadeSeconds = 0.25f;
     static constexpr float PressedScale = 0.86f;
@@ -60,6 +64,8 @@ public:
     // The fingertip's place on screen and whether it is pressed, for checks.
     Vec2 FingertipOnScreen() const;
     bool Pressed() const { return _pressed; }
+    // The faint copy of a dragged element under the fingertip; null while none shows.
+    const Image* Carried() const;
     const HintGesture& Gesture() const { return _gesture; }
 
 private:
@@ -68,6 +74,7 @@ private:
 
     Node* _hand = nullptr;
     Node* _shadow = nullptr;
+    Node* _carried = nullptr;
     Image* _handImage = nullptr;
     Image* _shadowImage = nullptr;
     HintGesture _gesture;

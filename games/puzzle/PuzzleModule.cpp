@@ -205,7 +205,12 @@ std::optional<HintGesture> PuzzleModule::IdleHint(Vec2) const {
     if (_screen.winDemonstrator && _screen.winDemonstrator->Celebrating()) return std::nullopt;
     auto move = NextMove(*this, _checkers);
     if (!move) return std::nullopt;
-    return HintGesture::Drag(Route(move->element.Center(), move->right.Center()));
+    auto gesture = HintGesture::Drag(Route(move->element.Center(), move->right.Center()));
+    // A faint copy rides along: the element itself stays where the child will pick it up.
+    gesture.carried = _screen.draggableImage->sprite;
+    const auto picture = TappableRect(&_screen.draggableImage->GetNode()).value_or(move->element);
+    gesture.carriedSize = {picture.w, picture.h};
+    return gesture;
 }
 
 std::unique_ptr<AutoplayDriver> PuzzleModule::MakeDriver(GameType, const AutoplayOrder& order) {

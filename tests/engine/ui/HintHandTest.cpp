@@ -120,6 +120,28 @@ TEST_F(HandFixture, ThePressedHandTakesNoPressFromTheGameBelow) {
     EXPECT_EQ(clicks, 0) << "the hand shows the tap without making it";
 }
 
+TEST_F(HandFixture, ADragCarriesAFaintCopyOfTheElementOnlyWhilePressed) {
+    auto gesture = HintGesture::Drag({{200, 600}, {200, 200}, {900, 200}});
+    gesture.carried = std::make_shared<Sprite>();
+    gesture.carriedSize = {160, 120};
+    hand->Play(gesture);
+    Play(0.3);
+    EXPECT_EQ(hand->Carried(), nullptr) << "not before it picks the element up";
+    Play(1.2);
+    ASSERT_TRUE(hand->Pressed());
+    ASSERT_NE(hand->Carried(), nullptr);
+    EXPECT_EQ(hand->Carried()->sprite, gesture.carried);
+    EXPECT_LT(hand->Carried()->color.a, 1.0f) << "a copy, never mistaken for the element itself";
+    EXPECT_FALSE(hand->Carried()->raycastTarget);
+    LayoutCanvases(root, {1280, 800});
+    const Rect r = ScreenRectOf(hand->Carried()->GetNode().RequireComponent<RectTransform>(), root.RequireComponent<Canvas>());
+    EXPECT_LT((r.Center() - hand->FingertipOnScreen()).Length(), 1.0f) << "it rides under the fingertip";
+    EXPECT_NEAR(r.w, 160, 1);
+    Play(gesture.Seconds() - 1.5 - 0.6);
+    EXPECT_FALSE(hand->Pressed());
+    EXPECT_EQ(hand->Carried(), nullptr) << "let go on the zone";
+}
+
 TEST_F(HandFixture, HidingAtOnceLeavesNothingOnScreen) {
     hand->Play(HintGesture::Drag({{100, 100}, {600, 600}}));
     Play(1);
