@@ -48,7 +48,6 @@ std::string CheckPlan(const std::vector<std::string>& args) {
     return ok ? "" : "a maze plan is maze:THEME:SHAPE[:FROM-TO] with THEME water|forest and SHAPE rect|circle";
 }
 
-// Walks the level's solution with one drag, then closes the results and chases the sparks with the basket.
 bool MazePlaying(const MazeModule& module) {
     auto round = module.Game().CurrentRound().Value();
     return round && round->CurrentState().Value() == MazeRound::State::Playing && module.Screen().PlayerNode();
@@ -68,6 +67,7 @@ std::vector<Vec2> SolutionOnScreen(const MazeScreen& screen, Vec2 screenSize) {
     return path;
 }
 
+// Walks the level's solution with one drag, then closes the results and chases the sparks with the basket.
 class MazeDriver final : public AutoplayDriver {
 public:
     MazeDriver(const MazeModule& module, const AutoplayOrder& order) : _module(module) {
@@ -118,7 +118,6 @@ public:
 
 private:
     bool Playing() const { return MazePlaying(_module); }
-
 
     bool SparksFalling() const {
         const auto& screen = _module.Screen();
