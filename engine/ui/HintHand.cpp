@@ -27,20 +27,25 @@ float HandDistance(float x, float y) {
     return d;
 }
 
+// Pressed from the route's first point to its last over `seconds`, each leg by its share of the length.
+void PressAlong(HintGesture& g, const std::vector<Vec2>& route, double seconds) {
+    float length = 0;
+    for (size_t i = 1; i < route.size(); ++i) length += (route[i] - route[i - 1]).Length();
+    g.steps.push_back({route.front(), false, 0.5});
+    g.steps.push_back({route.front(), true, 0.25});
+    for (size_t i = 1; i < route.size(); ++i) {
+        const float part = length > 0 ? (route[i] - route[i - 1]).Length() / length : 1.0f;
+        g.steps.push_back({route[i], true, seconds * part});
+    }
+    g.steps.push_back({route.back(), false, 0.3});
+}
+
 }  // namespace
 
 HintGesture HintGesture::Drag(const std::vector<Vec2>& route) {
-    constexpr double CarrySeconds = 1.5;
     HintGesture g;
     if (route.empty()) return g;
-    float length = 0;
-    for (size_t i = 1; i < route.size(); ++i) length += (route[i] - route[i - 1]).Length();
-    g.steps = {{route.front(), false, 0.5}, {route.front(), true, 0.3}};
-    for (size_t i = 1; i < route.size(); ++i) {
-        const float part = length > 0 ? (route[i] - route[i - 1]).Length() / length : 1.0f;
-        g.steps.push_back({route[i], true, CarrySeconds * part});
-    }
-    g.steps.push_back({route.back(), false, 0.3});
+    PressAlong(g, route, 1.5);
     g.steps.push_back({route.back(), false, 0.5});
     return g;
 }
@@ -72,9 +77,8 @@ HintGesture HintGesture::Rub(const Rect& area) {
 HintGesture HintGesture::Trace(const std::vector<Vec2>& path) {
     HintGesture g;
     if (path.empty()) return g;
-    g.steps = {{path.front(), false, 0.5}, {path.front(), true, 0.25}};
-    for (size_t i = 1; i < path.size(); ++i) g.steps.push_back({path[i], true, 0.5});
-    g.steps.push_back({path.back(), false, 0.3});
+    g.trail = true;
+    PressAlong(g, path, 2.4);
     g.steps.push_back({path.back(), false, 0.4});
     return g;
 }
@@ -88,10 +92,27 @@ double HintGesture::Seconds() const {
 Vec2 HintGesture::At(double seconds) const {
     if (steps.empty()) return {};
     Vec2 from = steps.front().at;
-    for (auto& s : steps) {
-        if (seconds < s.seconds) return Lerp(from, s.at, Smooth(static_cast<float>(seconds / s.seconds)));
-        seconds -= s.seconds;
-        from = s.at;
+    size_t i = 0;
+    while (i < steps.size()) {
+        // Pressed moves in a row are one motion: eased at its ends only, not at every corner.
+        auto moves = [this](size_t k, Vec2 prior) { return steps[k].pressed && !(steps[k].at == prior); };
+        size_t end = i + 1;
+        if (moves(i, from))
+            while (end < steps.size() && moves(end, steps[end - 1].at)) ++end;
+        double total = 0;
+        for (size_t k = i; k < end; ++k) total += steps[k].seconds;
+        if (seconds < total) {
+            double t = Smooth(static_cast<float>(seconds / total)) * total;
+            for (size_t k = i; k < end; ++k) {
+                if (t < steps[k].seconds || k + 1 == end)
+                    return Lerp(from, steps[k].at, static_cast<float>(std::min(1.0, t / steps[k].seconds)));
+                t -= steps[k].seconds;
+                from = steps[k].at;
+            }
+        }
+        seconds -= total;
+        from = steps[end - 1].at;
+        i = end;
     }
     return steps.back().at;
 }
@@ -142,13 +163,12 @@ HintHand& HintHand::Build(Node& parent) {
         AddImage(node, sprite, color, false);
         return node;
     };
+    hand._trail = &CreateStretchedChild(root, "Trail");
     hand._carried = &part("Carried", nullptr, Color::White().WithAlpha(CarriedOpacity), {0.5f, 0.5f});
     hand._carried->RequireComponent<Image>().preserveAspect = true;
     hand._carried->SetActive(false);
     hand._shadow = &part("Shadow", HintShadowSprite(), Color::White().WithAlpha(0.45f), FingertipPivot);
     hand._hand = &part("Hand", HintHandSprite(), Color::White(), FingertipPivot);
-    hand._shadowImage = &hand._shadow->RequireComponent<Image>();
-    hand._handImage = &hand._hand->RequireComponent<Image>();
     root.SetActive(false);
     return hand;
 }
@@ -161,6 +181,8 @@ void HintHand::Play(HintGesture gesture) {
     if (!_playing) return Hide(false);
     GetNode().SetActive(true);
     SetAlpha(0);
+    for (auto& dot : _trail->Children()) dot->SetActive(false);
+    _trailDots = 0;
     Place(_gesture.At(0), false);
 }
 
@@ -195,6 +217,31 @@ Vec2 HintHand::FingertipOnScreen() const {
     return canvas ? canvas->CanvasToScreen(_tip) : _tip;
 }
 
+std::vector<Vec2> HintHand::TrailOnScreen() const {
+    std::vector<Vec2> dots;
+    auto* canvas = CanvasOf(GetNode());
+    for (size_t i = 0; i < _trailDots; ++i) {
+        const Vec2 at = UiRect(_trail->Child(i)).anchoredPosition;
+        dots.push_back(canvas ? canvas->CanvasToScreen(at) : at);
+    }
+    return dots;
+}
+
+void HintHand::LayTrail() {
+    if (_trailDots > 0 && (UiRect(_trail->Child(_trailDots - 1)).anchoredPosition - _tip).Length() < TrailSpacing) return;
+    if (_trailDots >= MaxTrailDots) return;
+    if (_trailDots == _trail->ChildCount()) {
+        auto& dot = _trail->CreateChild("Dot");
+        auto& rt = UiRect(dot);
+        rt.anchorMin = rt.anchorMax = {0, 0};
+        rt.sizeDelta = {20, 20};
+        AddImage(dot, DiscSprite(), {1.0f, 0.74f, 0.32f, 0.9f}, false);  // warm: reads on water and on grass
+    }
+    Node& dot = _trail->Child(_trailDots++);
+    UiRect(dot).anchoredPosition = _tip;
+    dot.SetActive(true);
+}
+
 const Image* HintHand::Carried() const { return _carried->ActiveSelf() ? _carried->GetComponent<Image>() : nullptr; }
 
 void HintHand::Place(Vec2 screen, bool pressed) {
@@ -210,6 +257,7 @@ void HintHand::Place(Vec2 screen, bool pressed) {
         rt.sizeDelta = canvas ? canvas->ScreenToCanvas(_gesture.carriedSize) : _gesture.carriedSize;
     }
     _pressed = pressed;
+    if (pressed && _gesture.trail) LayTrail();
     const float scale = pressed ? PressedScale : 1.0f;
     UiRect(*_hand).anchoredPosition = _tip;
     _hand->SetLocalScale({scale, scale});

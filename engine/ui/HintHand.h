@@ -23,6 +23,8 @@ struct HintGesture {
     // Drawn faintly under the fingertip while it presses: the element a drag carries (none: nothing).
     std::shared_ptr<Sprite> carried;
     Vec2 carriedSize;  // screen pixels
+    // Leaves dots where the fingertip pressed, so the way stays drawn while the hand goes on.
+    bool trail = false;
 
     // Picks the element up at the route's start, carries it along the route and lets go at its end.
     static HintGesture Drag(const std::vector<Vec2>& route);
@@ -46,6 +48,8 @@ class HintHand final : public Component {
 public:
     static constexpr Vec2 CanvasSize{136, 170};
     static constexpr float CarriedOpacity = 0.7f;
+    static constexpr float TrailSpacing = 30;  // canvas pixels between dots
+    static constexpr size_t MaxTrailDots = 40;
     static constexpr float Opacity = 0.9f;
     static constexpr float FadeSeconds = 0.25f;
     static constexpr float PressedScale = 0.86f;
@@ -66,17 +70,20 @@ public:
     bool Pressed() const { return _pressed; }
     // The faint copy of a dragged element under the fingertip; null while none shows.
     const Image* Carried() const;
+    // The trail's dots on screen now, in the order they were laid.
+    std::vector<Vec2> TrailOnScreen() const;
     const HintGesture& Gesture() const { return _gesture; }
 
 private:
     void Place(Vec2 screen, bool pressed);
     void SetAlpha(float alpha);
+    void LayTrail();
 
     Node* _hand = nullptr;
     Node* _shadow = nullptr;
     Node* _carried = nullptr;
-    Image* _handImage = nullptr;
-    Image* _shadowImage = nullptr;
+    Node* _trail = nullptr;
+    size_t _trailDots = 0;
     HintGesture _gesture;
     double _time = 0;
     bool _playing = false;

@@ -68,5 +68,25 @@ TEST(IdleHintModelTest, ATouchOrACoverHidesTheHintOnTheSameFrame) {
     }
 }
 
+TEST(IdleHintModelTest, EveryGestureEndsWithinOneShowing) {
+    // A hint cut short stops the hand in mid-move: each kind must fit, however long its way.
+    std::vector<Vec2> winding;
+    for (int i = 0; i < 60; ++i) winding.push_back({100.0f + 30 * static_cast<float>(i), 500.0f + (i % 2 ? 40.0f : 0.0f)});
+    struct Case {
+        const char* name;
+        HintGesture gesture;
+    };
+    const Case cases[] = {
+        {"a drag across a phone", HintGesture::Drag({{100, 1000}, {100, 100}, {2300, 100}})},
+        {"a trace of sixty steps", HintGesture::Trace(winding)},
+        {"a box and a key", HintGesture::Taps({{300, 300}, {900, 1000}})},
+        {"a rub", HintGesture::Rub({0, 0, 2000, 1000})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LE(c.gesture.Seconds(), IdleHintTiming{}.showSeconds);
+    }
+}
+
 }  // namespace
 }  // namespace td

@@ -142,6 +142,26 @@ TEST_F(HandFixture, ADragCarriesAFaintCopyOfTheElementOnlyWhilePressed) {
     EXPECT_EQ(hand->Carried(), nullptr) << "let go on the zone";
 }
 
+TEST_F(HandFixture, ATraceLeavesDotsAlongTheWayItPressed) {
+    const Vec2 a{200, 600}, b{200, 300}, c{700, 300};
+    hand->Play(HintGesture::Trace({a, b, c}));
+    Play(HintGesture::Trace({a, b, c}).Seconds() - 0.5);
+    auto dots = hand->TrailOnScreen();
+    ASSERT_GE(dots.size(), 10u) << "800 px of way, a dot every 30";
+    EXPECT_LT((dots.front() - a).Length(), 1.0f) << "from where it pressed";
+    EXPECT_LT((dots.back() - c).Length(), HintHand::TrailSpacing + 1) << "to where it lifted";
+    for (size_t i = 0; i < dots.size(); ++i) {
+        EXPECT_TRUE(std::abs(dots[i].x - 200) < 1 || std::abs(dots[i].y - 300) < 1) << "on the way, not across the corner";
+        if (i > 0) {
+            EXPECT_GE((dots[i] - dots[i - 1]).Length(), HintHand::TrailSpacing - 0.01f);
+        }
+    }
+
+    hand->Play(HintGesture::Taps({{640, 400}}));
+    Play(1);
+    EXPECT_TRUE(hand->TrailOnScreen().empty()) << "a new gesture starts clean; a tap draws no way";
+}
+
 TEST_F(HandFixture, HidingAtOnceLeavesNothingOnScreen) {
     hand->Play(HintGesture::Drag({{100, 100}, {600, 600}}));
     Play(1);
