@@ -3,12 +3,17 @@
 // through the platform's own event queue; destroying it is the app's teardown.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/GameApp.h"
+#include "engine/assets/ImageDecoder.h"
 #include "engine/scene/DrawList.h"
 
 namespace td {
@@ -45,6 +50,16 @@ public:
     void Back() {
         _host.InjectBackKey();
         Run(0.5);
+    }
+    // What the screen shows now, through a screenshot file as a parent's check would see it.
+    ImageData Shot(const std::filesystem::path& file) {
+        ImageData image;
+        if (!_host.Screenshot(file.string())) return image;
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::string error;
+        if (!DecodeImage(bytes, image, error)) ADD_FAILURE() << error;
+        return image;
     }
 
     std::unique_ptr<GameApp> app;
