@@ -44,6 +44,15 @@ struct App {
     bool started = false;
 };
 
+AppOptions OfSize(Vec2 size) {
+    AppOptions options;
+    options.width = static_cast<int>(size.x);
+    options.height = static_cast<int>(size.y);
+    return options;
+}
+
+Rect ScreenRectOfNode(const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); }
+
 // A wrong answer locks the gate for a while; the virtual clock steps past the first lock.
 void PastTheCoolDown(EngineHost& host) {
     Frames(host, (ParentalGatesModel::CoolDownSeconds[0] + 1) * 60);
@@ -184,14 +193,11 @@ bool Overlap(const Rect& a, const Rect& b) {
 TEST(MenuBalloonAppTest, NoBalloonLiesOnAGrownUpsButtonOnAPhoneOrATablet) {
     for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}, Vec2{1280, 800}}) {
         SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
-        AppOptions options;
-        options.width = static_cast<int>(size.x);
-        options.height = static_cast<int>(size.y);
-        App run(options);
+        App run(OfSize(size));
         ASSERT_TRUE(run.started);
         GameApp& app = *run.game;
         Frames(run.host, 30);
-        auto rectOf = [](const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); };
+        const auto rectOf = ScreenRectOfNode;
         const GrownUps& grownUps = *app.GrownUpServices();
         std::vector<Node*> buttons{app.SettingsButtonNode(), grownUps.RateButtonNode(), grownUps.ParentsButtonNode(),
                                    grownUps.PromoButtonNode()};
@@ -215,16 +221,13 @@ TEST(MenuBalloonAppTest, NoBalloonLiesOnAGrownUpsButtonOnAPhoneOrATablet) {
 TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) {
     for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}}) {
         SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
-        AppOptions options;
-        options.width = static_cast<int>(size.x);
-        options.height = static_cast<int>(size.y);
-        App run(options);
+        App run(OfSize(size));
         ASSERT_TRUE(run.started);
         GameApp& app = *run.game;
         app.Views().Show(SettingsPopup::Name);
         Frames(run.host, 90);
         const SettingsPopup& popup = app.SettingsView();
-        auto rectOf = [](const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); };
+        const auto rectOf = ScreenRectOfNode;
         const Rect panel = rectOf(*popup.panel);
         EXPECT_GE(panel.x, 0);
         EXPECT_GE(panel.y, 0);
@@ -248,7 +251,7 @@ TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) 
                 EXPECT_FALSE(Overlap(r, parts[j].second)) << parts[i].first << " lies on " << parts[j].first;
         }
         if (const char* dir = std::getenv("TD_SHOTS_DIR"))
-            run.host.Screenshot(std::string(dir) + "/settings-" + std::to_string(options.width) + ".png");
+            run.host.Screenshot(std::string(dir) + "/settings-" + std::to_string(static_cast<int>(size.x)) + ".png");
     }
 }
 
