@@ -145,7 +145,7 @@ void NumbersScreenState::NewBoard() {
     _presenter = std::make_unique<NumbersRoundPresenter>(NumbersRoundPresenter::Dependencies{
         _deps.scheduler, _deps.random, _deps.speech, _deps.game, _deps.sets,
         [this](const ParachuteInfo& info) { return MakeBox(info); }, _deps.speakCompliment, *_roundView, *_keyboard,
-        _parts.shelves, _deps.settings});
+        _parts.shelves, _deps.settings, _deps.speakTask});
 }
 
 ParachutePtr NumbersScreenState::MakeBox(const ParachuteInfo& info) {
