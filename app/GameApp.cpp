@@ -185,6 +185,7 @@ void GameApp::BuildScene() {
     deps.mainCamera = &cameraNode;
     deps.masterCanvas = &menuCanvas;
     deps.screenSize = _host.ScreenSize();
+    deps.playCue = _audio->Cue();
     _menu = BuildMainMenu(menuCanvas, deps);
     // A game's screen covers the menu entirely; not drawing the menu below it halves a frame's cost.
     _subscriptions += _scope.gameModel.IsRunning().Subscribe([&menuCanvas](bool running) { menuCanvas.SetActive(!running); });

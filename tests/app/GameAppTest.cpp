@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/GameApp.h"
+#include "content/ElementSets.h"
+#include "engine/assets/ImageDecoder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/scene/DrawList.h"
@@ -48,6 +52,16 @@ public:
     void Back() {
         _host.InjectBackKey();
         Run(0.5);
+    }
+    // What the screen shows now, through a screenshot file as a parent's check would see it.
+    ImageData Shot(const fs::path& file) {
+        ImageData image;
+        if (!_host.Screenshot(file.string())) return image;
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        std::string error;
+        if (!DecodeImage(bytes, image, error)) ADD_FAILURE() << error;
+        return image;
     }
 
     std::unique_ptr<GameApp> app;
@@ -218,6 +232,35 @@ TEST_F(GameAppTest, ThreeTapsOnTheHomeButtonLeaveAGameWhileAThumbRestsOnTheGlass
     }
     EXPECT_FALSE(game.app->Scope().gameModel.IsRunning().Value());
     game.Host().InjectTouch(EngineHost::TouchKind::Up, {8, 300}, 0);
+}
+
+// The scratch picture's reveal is celebrated where the child sees it: balloons rise through the
+// band around the picture, which shows only the plain background until then.
+TEST_F(GameAppTest, TheScratchWinDrawsItsBalloonsOnTheScratchScreen) {
+    RunningGame game(dataDir);
+    AppScope& scope = game.app->Scope();
+    scope.gameModel.StartGame(ElementSets::Farm, GameType::ScratchPictureDrawing);
+    game.Run(1.5);
+    const ImageData before = game.Shot(dataDir / "before.png");
+    scope.scratchRoundModel.NotifyRoundFinished.Execute();  // what the full reveal does
+    game.Run(1.5);
+    const ImageData after = game.Shot(dataDir / "after.png");
+    ASSERT_GT(before.width, 0);
+    ASSERT_EQ(before.width, after.width);
+    ASSERT_EQ(before.height, after.height);
+
+    // The left, right and bottom margins (the picture lies inside 10 % of each edge).
+    int changed = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x) {
+            const bool margin = x < before.width / 12 || x >= before.width * 11 / 12 || y >= before.height * 11 / 12;
+            if (!margin) continue;
+            const size_t i = (static_cast<size_t>(y) * before.width + x) * 4;
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(before.rgba[i + c] - after.rgba[i + c]);
+            if (d > 60) ++changed;
+        }
+    EXPECT_GT(changed, 400) << "no balloons to be seen around the picture";
 }
 
 }  // namespace
