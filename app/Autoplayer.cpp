@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "audio/settings/views/SettingsButton.h"
 #include "engine/scene/Ui.h"
+#include "engine/scene/ViewUtilities.h"
 
 namespace td {
 
@@ -99,18 +100,7 @@ void Autoplayer::RunGestures() {
     }
 }
 
-std::optional<Rect> Autoplayer::Tappable(const Node* constNode) const {
-    // Reading a node's group and rectangle changes nothing; the scene's helpers just take it mutable.
-    auto* node = const_cast<Node*>(constNode);
-    if (!node || !node->ActiveInHierarchy() || !GroupInteractable(*node) || GroupAlpha(*node) < 0.99f) return std::nullopt;
-    auto* rt = node->GetComponent<RectTransform>();
-    auto* canvas = CanvasOf(*node);
-    if (!rt || !canvas) return std::nullopt;
-    if (auto* button = node->GetComponent<Button>(); button && !button->Interactable()) return std::nullopt;
-    Rect r = ScreenRectOf(*rt, *canvas);
-    if (r.w <= 0 || r.h <= 0) return std::nullopt;
-    return r;
-}
+std::optional<Rect> Autoplayer::Tappable(const Node* node) const { return TappableRect(node); }
 
 void Autoplayer::Update() {
     if (_phase == Phase::Done || _phase == Phase::Failed) return;

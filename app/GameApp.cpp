@@ -210,6 +210,7 @@ void GameApp::BuildScene() {
     music.gameEvents = _scope.gameModel.GameEventsObservable();
     _audio->BindMusic(std::move(music), _scope.signalBus);
     BuildGrownUpsLayer();
+    BuildIdleHint();
 
     if (_menu) _analyticsEvents = std::make_unique<AnalyticsEventHandler>(*_scope.analytics, _menu->Model(), _scope.gameModel,
                                                                         _scope.signalBus);
@@ -289,6 +290,20 @@ void GameApp::BuildPlayControls(Node& popups) {
                                _settingsPopup.rowWidth, _views, _scope.backButtonService, _tweener,
                                &_scope.localization, [this](const std::string& game) { return GamePicture(game); }});
     _playControls->AddWeekButton(popups);
+}
+
+void GameApp::BuildIdleHint() {
+    // Above every game's board, below the rest screen and the grown-ups' popups.
+    auto& canvas = MakeCanvas(_host.Root(), "Hint Canvas", 14);
+    HintHand& hand = HintHand::Build(CreateStretchedChild(canvas, "Hint"));
+    auto move = [this]() -> std::optional<HintGesture> {
+        for (auto& module : _modules)
+            if (module->IsActive().Value())
+                if (auto gesture = module->IdleHint(_host.ScreenSize())) return gesture;
+        return std::nullopt;
+    };
+    auto covered = [this] { return _views.AnyShownIn(ParentalGates::PopupCategory) || Resting(); };
+    _idleHint = std::make_unique<IdleHintPresenter>(IdleHintDeps{_host.Scheduler(), _host.Input(), hand, move, covered});
 }
 
 bool GameApp::Resting() const {

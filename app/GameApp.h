@@ -30,6 +30,7 @@
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
 #include "core/GameModule.h"
+#include "core/IdleHint.h"
 #include "core/RoundTask.h"
 #include "engine/ui/BackKeyLeaves.h"
 #include "navigation/menu/MainMenu.h"
@@ -65,6 +66,8 @@ public:
     ViewManager& Views() { return _views; }
     // The daily limit, the rest screen, the child lock and the week chart; none before BuildScene.
     PlayControls* Play() { return _playControls.get(); }
+    // The hand that shows an idle child the move; none before BuildScene.
+    const IdleHintPresenter* IdleHints() const { return _idleHint.get(); }
     bool Resting() const;
 
     // What the autoplayer looks at to decide where to touch.
@@ -85,6 +88,7 @@ private:
     void LoadLanguages(const std::string& assetsDir);
     void BuildGrownUpsLayer();
     void BuildPlayControls(Node& popups);
+    void BuildIdleHint();
     // The picture standing for a game in the week chart.
     std::shared_ptr<Sprite> GamePicture(const std::string& game);
     void StartVoice(const std::string& assetsDir);
@@ -125,6 +129,7 @@ private:
     std::unique_ptr<AssetBundleWarmup> _warmup;
     std::unique_ptr<GrownUps> _grownUps;
     std::unique_ptr<PlayControls> _playControls;
+    std::unique_ptr<IdleHintPresenter> _idleHint;
     std::unique_ptr<RoundTaskSpeaker> _roundTasks;
     Subscriptions _subscriptions;
     std::vector<std::unique_ptr<BackKeyLeaves>> _backKeyLeaves;

@@ -27,6 +27,7 @@
 #include "engine/scene/Input.h"
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
+#include "engine/ui/HintHand.h"
 #include "engine/ui/ViewManager.h"
 
 namespace td {
@@ -216,6 +217,9 @@ public:
     // What is being played inside it now (a maze's world, a board's shape), for the play record.
     virtual std::string OpenChoice() const { return {}; }
     virtual std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) = 0;
+    // The move the idle hand shows now, in screen pixels (screenSize: the screen's); none while no
+    // move waits for the child (loading, a win, a card being judged) or the room is not playing.
+    virtual std::optional<HintGesture> IdleHint(Vec2 /*screenSize*/) const { return std::nullopt; }
 };
 
 }  // namespace td

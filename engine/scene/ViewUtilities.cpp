@@ -1,6 +1,7 @@
 #include "engine/scene/ViewUtilities.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/DrawList.h"
 
 namespace td {
 
@@ -50,6 +51,19 @@ void ExitButton::Bind(Button& button, std::function<void()> quit) {
 void TextOff::Poll(const InputRouter& input, Node& root) {
     if (!input.KeyReleasedThisFrame(Key::T)) return;
     for (auto* text : root.GetComponentsInChildren<Text>()) text->enabled = false;
+}
+
+std::optional<Rect> TappableRect(const Node* constNode) {
+    // Reading a node's group and rectangle changes nothing; the scene's helpers just take it mutable.
+    auto* node = const_cast<Node*>(constNode);
+    if (!node || !node->ActiveInHierarchy() || !GroupInteractable(*node) || GroupAlpha(*node) < 0.99f) return std::nullopt;
+    auto* rt = node->GetComponent<RectTransform>();
+    auto* canvas = CanvasOf(*node);
+    if (!rt || !canvas) return std::nullopt;
+    if (auto* button = node->GetComponent<Button>(); button && !button->Interactable()) return std::nullopt;
+    Rect r = ScreenRectOf(*rt, *canvas);
+    if (r.w <= 0 || r.h <= 0) return std::nullopt;
+    return r;
 }
 
 }  // namespace td

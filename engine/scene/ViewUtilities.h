@@ -1,6 +1,7 @@
 #pragma once
 // Small scene components used across the screens; none holds game state.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/scene/Graphics.h"
@@ -41,6 +42,10 @@ public:
 private:
     Subscription _click;
 };
+
+// The UI node's rectangle on screen while a tap on it would land; none while it is hidden, faded
+// or switched off.
+std::optional<Rect> TappableRect(const Node* node);
 
 namespace SceneObjectExtensions {
 inline std::string GetPath(const Node& current) { return current.GetPath(); }

@@ -80,4 +80,10 @@ void ViewManager::MoveToFront(const std::string& name) {
     if (auto* node = Find(name)) node->SetAsLastSibling();
 }
 
+bool ViewManager::AnyShownIn(const std::string& category) const {
+    for (auto& [name, view] : _views)
+        if (view.shown && view.category == category) return true;
+    return false;
+}
+
 }  // namespace td

@@ -23,6 +23,7 @@ public:
     void HideCategory(const std::string& category, bool animated = true);
     void MoveToFront(const std::string& name);
     bool IsShown(const std::string& name) const;
+    bool AnyShownIn(const std::string& category) const;
     Node* Find(const std::string& name) const;
 
 private:

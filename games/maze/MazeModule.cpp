@@ -48,6 +48,25 @@ std::string CheckPlan(const std::vector<std::string>& args) {
     return ok ? "" : "a maze plan is maze:THEME:SHAPE[:FROM-TO] with THEME water|forest and SHAPE rect|circle";
 }
 
+bool MazePlaying(const MazeModule& module) {
+    auto round = module.Game().CurrentRound().Value();
+    return round && round->CurrentState().Value() == MazeRound::State::Playing && module.Screen().PlayerNode();
+}
+
+// The level's solution, from the character's place.
+std::vector<Vec2> SolutionOnScreen(const MazeScreen& screen, Vec2 screenSize) {
+    std::vector<Vec2> path;
+    const auto* level = screen.CurrentLevel();
+    auto* maze = screen.CurrentMaze();
+    auto* camera = screen.WorldCamera();
+    auto* player = screen.PlayerNode();
+    if (!level || !maze || !camera || !player) return path;
+    auto toWorld = maze->GetNode().WorldMatrix();
+    path.push_back(camera->WorldToScreen(player->WorldPosition(), screenSize));
+    for (auto& p : level->solution) path.push_back(camera->WorldToScreen(toWorld.Apply(p), screenSize));
+    return path;
+}
+
 // Walks the level's solution with one drag, then closes the results and chases the sparks with the basket.
 class MazeDriver final : public AutoplayDriver {
 public:
@@ -67,7 +86,7 @@ public:
         const void* round = _module.Game().CurrentRound().Value().get();
         if (!round) return;
         if (Playing() && _walked != round) {
-            auto path = PathOnScreen(hand.ScreenSize());
+            auto path = SolutionOnScreen(screen, hand.ScreenSize());
             if (path.size() < 2) return;
             _walked = round;
             float length = 0;
@@ -98,25 +117,7 @@ public:
     }
 
 private:
-    bool Playing() const {
-        auto round = _module.Game().CurrentRound().Value();
-        return round && round->CurrentState().Value() == MazeRound::State::Playing && _module.Screen().PlayerNode();
-    }
-
-    // The level's solution, from the character's place.
-    std::vector<Vec2> PathOnScreen(Vec2 screenSize) const {
-        const auto& screen = _module.Screen();
-        std::vector<Vec2> path;
-        const auto* level = screen.CurrentLevel();
-        auto* maze = screen.CurrentMaze();
-        auto* camera = screen.WorldCamera();
-        auto* player = screen.PlayerNode();
-        if (!level || !maze || !camera || !player) return path;
-        auto toWorld = maze->GetNode().WorldMatrix();
-        path.push_back(camera->WorldToScreen(player->WorldPosition(), screenSize));
-        for (auto& p : level->solution) path.push_back(camera->WorldToScreen(toWorld.Apply(p), screenSize));
-        return path;
-    }
+    bool Playing() const { return MazePlaying(_module); }
 
     bool SparksFalling() const {
         const auto& screen = _module.Screen();
@@ -154,6 +155,21 @@ private:
 };
 
 }  // namespace
+
+std::optional<HintGesture> MazeModule::IdleHint(Vec2 screenSize) const {
+    if (!MazePlaying(*this)) return std::nullopt;
+    auto path = SolutionOnScreen(_screen, screenSize);
+    // The first steps only: enough to show the way starts at the character and follows the corridor.
+    const float reach = screenSize.y * 0.3f;
+    std::vector<Vec2> steps;
+    float length = 0;
+    for (size_t i = 0; i < path.size() && length < reach; ++i) {
+        if (i > 0) length += (path[i] - path[i - 1]).Length();
+        steps.push_back(path[i]);
+    }
+    if (steps.size() < 2) return std::nullopt;
+    return HintGesture::Trace(steps);
+}
 
 std::vector<MazeChoice> OfferedMazes() {
     return {{MazeTheme::Water, MazeShape::Rect, 1, MazeLevelsPerKind},

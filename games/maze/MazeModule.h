@@ -43,6 +43,7 @@ public:
     }
     std::string OpenChoice() const override { return _game.Theme().Value() == MazeTheme::Forest ? "forest" : "water"; }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
+    std::optional<HintGesture> IdleHint(Vec2 screenSize) const override;
 
     const MazeGame& Game() const { return _game; }
     const MazeScreen& Screen() const { return _screen; }

@@ -10,6 +10,7 @@
 #include "content/ElementSets.h"
 #include "core/ElementSetArt.h"
 #include "engine/localization/Localization.h"
+#include "engine/scene/ViewUtilities.h"
 #include "engine/ui/MenuArt.h"
 #include "games/memory/MemoryMenu.h"
 
@@ -156,6 +157,28 @@ void MemoryModule::Build(const GameStage& stage) {
 
 std::optional<Observable<bool>> MemoryModule::RoundPresent() const {
     return _game.CurrentRound().AsObservable().Select([](const MemoryRoundPtr& r) { return r != nullptr; });
+}
+
+std::optional<HintGesture> MemoryModule::IdleHint(Vec2) const {
+    auto round = _game.CurrentRound().Value();
+    if (!round || round->CurrentState().Value() != MemoryRound::State::Playing) return std::nullopt;
+    const auto& cards = round->Cards();
+    const auto& places = _screen.cards;
+    // With one card open, its partner; else the first card still face down.
+    const size_t count = std::min(cards.size(), places.size());
+    std::vector<size_t> open;
+    for (size_t i = 0; i < count; ++i)
+        if (cards[i]->IsOpened.Value() && !cards[i]->IsFound.Value()) open.push_back(i);
+    if (open.size() >= 2) return std::nullopt;  // the pair is being judged
+    std::optional<size_t> pick;
+    for (size_t i = 0; i < count && !pick; ++i) {
+        if (cards[i]->IsOpened.Value() || cards[i]->IsFound.Value()) continue;
+        if (open.empty() || cards[i]->ID() == cards[open.front()]->ID()) pick = i;
+    }
+    if (!pick) return std::nullopt;
+    auto at = TappableRect(places[*pick]);
+    if (!at) return std::nullopt;
+    return HintGesture::Taps({at->Center()});
 }
 
 std::unique_ptr<AutoplayDriver> MemoryModule::MakeDriver(GameType, const AutoplayOrder& order) {

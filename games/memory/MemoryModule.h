@@ -28,6 +28,7 @@ public:
     Node* ExitButton(GameType) const override { return _screen.exitButton; }
     void Leave() override { PressIfShown(_screen.exitButton); }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
+    std::optional<HintGesture> IdleHint(Vec2 screenSize) const override;
 
     const MemoryGame& Game() const { return _game; }
     const MemoryScreen& Screen() const { return _screen; }

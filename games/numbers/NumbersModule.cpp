@@ -2,6 +2,7 @@
 
 #include "core/RoundTask.h"
 #include "engine/localization/Localization.h"
+#include "engine/scene/ViewUtilities.h"
 
 namespace td {
 
@@ -101,6 +102,26 @@ std::vector<GameCard> NumbersModule::Cards() {
 
 std::optional<Observable<bool>> NumbersModule::RoundPresent() const {
     return _game.CurrentRound().AsObservable().Select([](const std::shared_ptr<CalcRound>& r) { return r != nullptr; });
+}
+
+std::optional<HintGesture> NumbersModule::IdleHint(Vec2) const {
+    auto* presenter = _screen.Presenter();
+    if (!IsActive().Value() || !presenter) return std::nullopt;
+    using State = NumbersRoundPresenter::State;
+    const State state = presenter->CurrentState();
+    if (state != State::WaitAllOpened && state != State::WaitCorrectNumber) return std::nullopt;
+    auto boxes = _screen.Boxes();
+    if (boxes.empty()) return std::nullopt;
+    // A landed box still closed, else (all open) the first, then the key of how many there are.
+    const Parachute* box = state == State::WaitCorrectNumber ? boxes.front().get() : nullptr;
+    for (auto& b : boxes)
+        if (!box && b->CurrentState().Value() == Parachute::State::BoxClosed) box = b.get();
+    if (!box) return std::nullopt;  // still flying down
+    std::vector<Vec2> taps;
+    if (auto at = _screen.BoxOnScreen(*box)) taps.push_back(*at);
+    if (auto key = TappableRect(_screen.KeyNode(static_cast<int>(boxes.size())))) taps.push_back(key->Center());
+    if (taps.empty()) return std::nullopt;
+    return HintGesture::Taps(taps);
 }
 
 std::unique_ptr<AutoplayDriver> NumbersModule::MakeDriver(GameType, const AutoplayOrder& order) {

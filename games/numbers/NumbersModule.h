@@ -23,6 +23,7 @@ public:
     Node* ExitButton(GameType) const override { return _screen.ExitButtonNode(); }
     void Leave() override { PressIfShown(_screen.ExitButtonNode()); }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
+    std::optional<HintGesture> IdleHint(Vec2 screenSize) const override;
 
     const NumbersGame& Game() const { return _game; }
     const NumbersScreen& Screen() const { return _screen; }

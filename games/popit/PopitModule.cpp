@@ -157,6 +157,14 @@ std::vector<GameCard> PopitModule::Cards() {
     return {PopitCard([this](const std::string& board) { StartPopitButton(_game, board).Click(); })};
 }
 
+std::optional<HintGesture> PopitModule::IdleHint(Vec2) const {
+    if (!IsActive().Value()) return std::nullopt;
+    for (size_t i = 0; i < _screen.BubbleCount(); ++i)
+        if (_screen.IsBubblePushable(i))
+            if (auto at = _screen.BubbleOnScreen(i)) return HintGesture::Taps({*at});
+    return std::nullopt;
+}
+
 std::unique_ptr<AutoplayDriver> PopitModule::MakeDriver(GameType, const AutoplayOrder& order) {
     return std::make_unique<PopitDriver>(*this, order);
 }

@@ -33,6 +33,7 @@ public:
         return round ? round->PopitType().Value() : std::string();
     }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
+    std::optional<HintGesture> IdleHint(Vec2 screenSize) const override;
 
     const PopItGame& Game() const { return _game; }
     const PopItScreen& Screen() const { return _screen; }

@@ -4,6 +4,7 @@
 
 #include "content/ElementSets.h"
 #include "core/ElementSetArt.h"
+#include "engine/scene/ViewUtilities.h"
 #include "games/puzzle/views/DraggableElementSpeaker.h"
 
 namespace td {
@@ -56,6 +57,41 @@ bool IsPuzzleKind(GameType type) {
     return std::find(kinds.begin(), kinds.end(), type) != kinds.end();
 }
 
+// Up the free middle first, then across: a straight line could graze another zone on the way.
+std::vector<Vec2> Route(Vec2 from, Vec2 to) { return {from, {from.x, to.y}, to}; }
+
+// The element waiting on the board, a zone it belongs to and one it does not; none until it can be dragged.
+struct PuzzleMove {
+    Rect element;
+    Rect right;
+    std::optional<Rect> wrong;
+};
+
+std::optional<PuzzleMove> NextMove(const PuzzleModule& module, const CheckerFactory& checkers) {
+    const auto& models = module.Models();
+    const auto& screen = module.Screen();
+    auto type = models.gameModel.GameType();
+    auto main = models.roundModel.CurrentMainElement();
+    auto element = TappableRect(screen.DraggableNode());
+    auto* image = screen.draggableImage;
+    const bool shown = image && image->enabled && image->sprite && image->color.a >= 0.99f;
+    if (!type || !IsPuzzleKind(*type) || !main || !element || !models.draggableElementModel.IsReady().Value() || !shown)
+        return std::nullopt;
+    auto checker = checkers.Create(*type);
+    std::optional<Rect> right, wrong;
+    for (auto& zone : screen.zones) {
+        auto r = TappableRect(zone.node);
+        if (!r || zone.model->Mode.Value() == DropZoneModel::DropZoneMode::Hidden) continue;
+        if (checker->IsCorrect(*zone.model, main)) {
+            if (!right || zone.model->GameEllement.Value() == main) right = r;
+        } else if (!wrong) {
+            wrong = r;
+        }
+    }
+    if (!right) return std::nullopt;
+    return PuzzleMove{*element, *right, wrong};
+}
+
 // Drags the element to its zone, up the free middle first; now and then to a wrong zone before.
 class PuzzleDriver final : public AutoplayDriver {
 public:
@@ -68,47 +104,26 @@ public:
     bool ExitsAtOnce() const override { return false; }
 
     void Play(AutoplayHand& hand) override {
-        const auto& models = _module.Models();
-        const auto& screen = _module.Screen();
-        auto main = models.roundModel.CurrentMainElement();
-        auto element = hand.Tappable(screen.DraggableNode());
-        if (!main || !element || !models.draggableElementModel.IsReady().Value() || !Shown()) return;
+        auto move = NextMove(_module, _checkers);
+        if (!move) return;
+        auto main = _module.Models().roundModel.CurrentMainElement();
         if (main.get() != _lastMain) {
             _lastMain = main.get();
             _mistakeMade = false;
         }
-        auto checker = _checkers.Create(models.gameModel.GameType().value_or(GameType::Shadows));
-        std::optional<Rect> right, wrong;
-        for (auto& zone : screen.zones) {
-            auto r = hand.Tappable(zone.node);
-            if (!r || zone.model->Mode.Value() == DropZoneModel::DropZoneMode::Hidden) continue;
-            if (checker->IsCorrect(*zone.model, main)) {
-                if (!right || zone.model->GameEllement.Value() == main) right = r;
-            } else if (!wrong) {
-                wrong = r;
-            }
-        }
-        if (!right) return;
-        Vec2 from = element->Center();
-        // Up the free middle first, then across: a straight line could graze another zone on the way.
-        auto route = [from](Vec2 to) { return std::vector<Vec2>{from, {from.x, to.y}, to}; };
-        if (!_mistakeMade && wrong && hand.Roll() < _order.mistakes) {
+        const Vec2 from = move->element.Center();
+        if (!_mistakeMade && move->wrong && hand.Roll() < _order.mistakes) {
             _mistakeMade = true;
-            hand.Path(route(wrong->Center()), kDragSeconds);
+            hand.Path(Route(from, move->wrong->Center()), kDragSeconds);
             hand.Pause(kDragSeconds + 0.5);  // the element flies back
             return;
         }
         _mistakeMade = true;
-        hand.Path(route(right->Center()), kDragSeconds);
+        hand.Path(Route(from, move->right.Center()), kDragSeconds);
         hand.Pause(kDragSeconds + 0.3);
     }
 
 private:
-    bool Shown() const {
-        auto* image = _module.Screen().draggableImage;
-        return image && image->enabled && image->sprite && image->color.a >= 0.99f;
-    }
-
     const PuzzleModule& _module;
     AutoplayOrder _order;
     CheckerFactory _checkers;
@@ -184,6 +199,18 @@ std::vector<GameCard> PuzzleModule::Cards() {
     for (GameType type : PuzzleKinds())
         cards.push_back(PuzzleCard(type, [this](const StartGameData& data) { _screen.gamePresenter->StartGameWithElementSet(data); }));
     return cards;
+}
+
+std::optional<HintGesture> PuzzleModule::IdleHint(Vec2) const {
+    if (_screen.winDemonstrator && _screen.winDemonstrator->Celebrating()) return std::nullopt;
+    auto move = NextMove(*this, _checkers);
+    if (!move) return std::nullopt;
+    auto gesture = HintGesture::Drag(Route(move->element.Center(), move->right.Center()));
+    // A faint copy rides along: the element itself stays where the child will pick it up.
+    gesture.carried = _screen.draggableImage->sprite;
+    const auto picture = TappableRect(&_screen.draggableImage->GetNode()).value_or(move->element);
+    gesture.carriedSize = {picture.w, picture.h};
+    return gesture;
 }
 
 std::unique_ptr<AutoplayDriver> PuzzleModule::MakeDriver(GameType, const AutoplayOrder& order) {

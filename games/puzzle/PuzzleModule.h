@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/SessionGameModule.h"
+#include "games/puzzle/CheckerFactory.h"
 #include "games/puzzle/views/PuzzleScreen.h"
 
 namespace td {
@@ -41,6 +42,7 @@ public:
     std::vector<GameCard> Cards() override;
     Node* ExitButton(GameType) const override { return _screen.ExitButtonNode(); }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
+    std::optional<HintGesture> IdleHint(Vec2 screenSize) const override;
 
     const PuzzleScreen& Screen() const { return _screen; }
     const PuzzleModels& Models() const { return _models; }
@@ -49,6 +51,7 @@ private:
     const GameServices& _services;
     PuzzleModels _models;
     PuzzleScreen _screen;
+    CheckerFactory _checkers;
 };
 
 }  // namespace td

@@ -2,6 +2,7 @@
 
 #include "content/ElementSets.h"
 #include "core/ElementSetArt.h"
+#include "engine/scene/ViewUtilities.h"
 
 namespace td {
 
@@ -69,7 +70,10 @@ ScratchModule::ScratchModule(const GameServices& services, ScratchModels models)
                         [](GameType type) { return type == GameType::ScratchPictureDrawing; }),
       _services(services),
       _models(std::move(models)),
-      _input(std::make_unique<ScratchInputAnyService>(services.input, services.scheduler)) {}
+      _input(std::make_unique<ScratchInputAnyService>(services.input, services.scheduler)) {
+    _subscriptions += _models.roundModel.NotifyRoundFinished.Subscribe([this] { _revealed = true; });
+    _subscriptions += _models.roundModel.CurrentElement().Subscribe([this](const GameElementModelPtr&) { _revealed = false; });
+}
 
 void ScratchModule::Build(const GameStage& stage) {
     auto& canvas = stage.makeCanvas("Scratch Canvas", 2);
@@ -83,6 +87,13 @@ void ScratchModule::Build(const GameStage& stage) {
 std::vector<GameCard> ScratchModule::Cards() {
     GameModel* model = &_models.gameModel;
     return {ScratchCard([model](const std::string& set) { model->StartGame(set, GameType::ScratchPictureDrawing); })};
+}
+
+std::optional<HintGesture> ScratchModule::IdleHint(Vec2) const {
+    if (_revealed || _models.gameModel.GameType() != GameType::ScratchPictureDrawing) return std::nullopt;
+    auto picture = TappableRect(_screen.picture);
+    if (!picture || !(_screen.image && _screen.image->enabled)) return std::nullopt;
+    return HintGesture::Rub(*picture);
 }
 
 std::unique_ptr<AutoplayDriver> ScratchModule::MakeDriver(GameType, const AutoplayOrder& order) {

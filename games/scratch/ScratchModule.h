@@ -35,6 +35,7 @@ public:
     std::vector<GameCard> Cards() override;
     Node* ExitButton(GameType) const override { return _exit; }
     std::unique_ptr<AutoplayDriver> MakeDriver(GameType type, const AutoplayOrder& order) override;
+    std::optional<HintGesture> IdleHint(Vec2 screenSize) const override;
 
     const ScratchScreen& Screen() const { return _screen; }
 
@@ -44,6 +45,8 @@ private:
     std::unique_ptr<IScratchInputService> _input;
     ScratchScreen _screen;
     Node* _exit = nullptr;
+    bool _revealed = false;  // the round's picture is uncovered: nothing left to rub
+    Subscriptions _subscriptions;
 };
 
 }  // namespace td

@@ -17,67 +17,12 @@
 #include "engine/core/Log.h"
 #include "engine/core/Preferences.h"
 #include "engine/scene/DrawList.h"
+#include "tests/app/RunningGame.h"
 
 namespace td {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One run of the game on a data directory of its own; destroying it is the app's teardown.
-class RunningGame {
-public:
-    explicit RunningGame(const fs::path& dataDir) : _host(Options(dataDir)) {
-        std::string error;
-        if (!_host.Start(std::string(TD_ASSETS_DIR) + "/fonts", error)) throw std::runtime_error(error);
-        app = std::make_unique<GameApp>(_host, TD_ASSETS_DIR);
-        app->BuildScene();
-        app->OnScreenSize(_host.ScreenSize());
-        Run(1.0);
-    }
-
-    EngineHost& Host() { return _host; }
-    void Run(double seconds) {
-        for (double t = 0; t < seconds && _host.Frame(); t += 1.0 / 60) {
-        }
-    }
-    // Down, a few frames, up: a child's tap on the node's middle.
-    void Tap(Node* node) {
-        ASSERT_NE(node, nullptr);
-        const Rect r = ScreenRectOf(node->RequireComponent<RectTransform>(), *CanvasOf(*node));
-        _host.InjectTouch(EngineHost::TouchKind::Down, r.Center(), 0);
-        Run(0.1);
-        _host.InjectTouch(EngineHost::TouchKind::Up, r.Center(), 0);
-        Run(0.5);
-    }
-    void Back() {
-        _host.InjectBackKey();
-        Run(0.5);
-    }
-    // What the screen shows now, through a screenshot file as a parent's check would see it.
-    ImageData Shot(const fs::path& file) {
-        ImageData image;
-        if (!_host.Screenshot(file.string())) return image;
-        std::ifstream in(file, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        std::string error;
-        if (!DecodeImage(bytes, image, error)) ADD_FAILURE() << error;
-        return image;
-    }
-
-    std::unique_ptr<GameApp> app;
-
-private:
-    static AppOptions Options(const fs::path& dataDir) {
-        AppOptions o;
-        o.headless = true;
-        o.width = 960;
-        o.height = 600;
-        o.dataDir = dataDir.string();
-        return o;
-    }
-
-    EngineHost _host;
-};
 
 class GameAppTest : public ::testing::Test {
 protected:

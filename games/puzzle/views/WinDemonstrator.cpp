@@ -1,5 +1,6 @@
 #include "games/puzzle/views/WinDemonstrator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -164,6 +165,10 @@ WinDemonstrator::EffectTemplate WinDemonstrator::Balloons(
         };
         return node;
     };
+}
+
+bool WinDemonstrator::Celebrating() const {
+    return std::any_of(_shown.begin(), _shown.end(), [](const auto& shown) { return !shown.second.expired(); });
 }
 
 WinDemonstrator& BuildWinDemonstrator(Node& effects, const WinEffectsDeps& deps, std::shared_ptr<StarBurstMaker> stars) {

@@ -81,6 +81,8 @@ public:
     void Init(SignalBus& signalBus, Camera* particleCamera, EffectTemplate effect);
 
     Camera* ParticleCamera() const { return _particleCamera; }
+    // True while a win effect's balloons are still up.
+    bool Celebrating() const;
     // Something the effect template refers to and this component keeps alive (the star bursts).
     void Keep(std::shared_ptr<void> kept) { _kept = std::move(kept); }
 
