@@ -1,10 +1,11 @@
 // The whole app, headless. With the child lock on, a close request (SDL's quit event, as the
 // window's close button sends it) shows the gate and the app keeps running; a wrong answer keeps
-// playing, the right one quits.
+// playing, the right one quits. The settings card keeps its rows and labels apart in every language.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/GameApp.h"
 #include "audio/settings/views/SettingsPopup.h"
@@ -172,6 +173,8 @@ TEST(RestScreenAppTest, TheRestHoldsUntilAGrownUpAnswersTheGate) {
     }
 }
 
+Rect RectOf(const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); }
+
 bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
@@ -190,8 +193,7 @@ TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) 
         app.Views().Show(SettingsPopup::Name);
         Frames(run.host, 90);
         const SettingsPopup& popup = app.SettingsView();
-        auto rectOf = [](const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); };
-        const Rect panel = rectOf(*popup.panel);
+        const Rect panel = RectOf(*popup.panel);
         EXPECT_GE(panel.x, 0);
         EXPECT_GE(panel.y, 0);
         EXPECT_LE(panel.x + panel.w, size.x + 1);
@@ -201,10 +203,10 @@ TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) 
         for (const char* name : {"Music", "Sounds", "Voice", "ChildLock", "DailyLimit", "Close"}) {
             Node* node = popup.panel->FindChild(name);
             ASSERT_NE(node, nullptr) << name;
-            parts.emplace_back(name, rectOf(*node));
+            parts.emplace_back(name, RectOf(*node));
         }
         ASSERT_EQ(popup.languages.size(), 12u);
-        for (const auto& [code, button] : popup.languages) parts.emplace_back(code, rectOf(button->GetNode()));
+        for (const auto& [code, button] : popup.languages) parts.emplace_back(code, RectOf(button->GetNode()));
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const Rect& r = parts[i].second;
             EXPECT_TRUE(r.x >= panel.x && r.y >= panel.y && r.x + r.w <= panel.x + panel.w + 1 &&
@@ -215,6 +217,76 @@ TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) 
         }
         if (const char* dir = std::getenv("TD_SHOTS_DIR"))
             run.host.Screenshot(std::string(dir) + "/settings-" + std::to_string(options.width) + ".png");
+    }
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.w <= outer.x + outer.w + 0.5f &&
+           inner.y + inner.h <= outer.y + outer.h + 0.5f;
+}
+
+// The row a label belongs to: the nearest control around it, else the label's own box.
+const Node& RowOf(const Node& label) {
+    for (const Node* n = &label; n; n = n->Parent())
+        if (n->GetComponent<Toggle>() || n->GetComponent<Button>()) return *n;
+    return label;
+}
+
+void ForEachText(Node& node, const std::function<void(const Text&)>& visit) {
+    if (!node.ActiveInHierarchy()) return;
+    if (auto* text = node.GetComponent<Text>(); text && !text->text.empty()) visit(*text);
+    for (size_t i = 0; i < node.ChildCount(); ++i) ForEachText(node.Child(i), visit);
+}
+
+// Each of the twelve languages on a phone and a tablet: every label of the settings card is drawn
+// whole inside its row and clear of its switch.
+TEST(SettingsLabelsAppTest, EveryLabelLiesWholeInItsRowClearOfItsSwitchInEveryLanguage) {
+    for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}}) {
+        SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+        AppOptions options;
+        options.width = static_cast<int>(size.x);
+        options.height = static_cast<int>(size.y);
+        options.lang = "en";
+        App run(options);
+        ASSERT_TRUE(run.started);
+        EngineHost& host = run.host;
+        GameApp& app = *run.game;
+        app.Views().Show(SettingsPopup::Name, false);
+        const SettingsPopup& popup = app.SettingsView();
+        ASSERT_EQ(popup.languages.size(), 12u);
+        const Text* lock = popup.panel->Find("ChildLock/Label")->GetComponent<Text>();
+
+        for (const auto& [code, button] : popup.languages) {
+            SCOPED_TRACE(code);
+            button->Click();
+            Frames(host, 10);
+            const float scale = CanvasOf(*popup.panel)->scaleFactor;
+            if (code != "en") {
+                EXPECT_NE(lock->text, "Child lock") << "the card speaks the language chosen";
+            }
+            int checked = 0;
+            ForEachText(*popup.panel, [&](const Text& text) {
+                SCOPED_TRACE(text.text);
+                auto drawn = host.Render().Drawn(text);
+                ASSERT_TRUE(drawn.has_value()) << "not drawn";
+                EXPECT_FALSE(drawn->cut) << "shown whole";
+                EXPECT_GE(drawn->pixelSize, text.minFontSize * scale - 1) << "never squeezed below its floor";
+                const Node& row = RowOf(text.GetNode());
+                EXPECT_TRUE(Inside(drawn->rect, RectOf(row))) << "inside " << row.Name();
+                // A switch beside a label keeps a finger's gap from it.
+                for (const char* part : {"Switch", "Mark"}) {
+                    if (const Node* control = row.FindChild(part)) {
+                        EXPECT_GE(RectOf(*control).x - (drawn->rect.x + drawn->rect.w), 10 * scale)
+                            << text.text << " touches the " << part;
+                    }
+                }
+                ++checked;
+            });
+            EXPECT_GE(checked, 21) << "the title, three sound rows, the lock, the limit's two lines, Close, the "
+                                      "grid's title and twelve languages";
+            if (const char* dir = std::getenv("TD_SHOTS_DIR"))
+                host.Screenshot(std::string(dir) + "/settings-" + std::to_string(options.width) + "-" + code + ".png");
+        }
     }
 }
 

@@ -53,11 +53,14 @@ export async function launch() {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
 
-// One page of the game at a device's size, touch enabled, its console collected.
-export async function openGame(browser, url, { width, height, dpr }) {
+// One page of the game at a device's size, touch enabled, its console collected. `init(page)` runs
+// before the page loads (a clock installed, the browser's APIs stubbed).
+export async function openGame(browser, url, { width, height, dpr }, { init } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr, hasTouch: true,
     isMobile: true });
-  const game = new Game(await context.newPage(), dpr);
+  const page = await context.newPage();
+  if (init) await init(page);
+  const game = new Game(page, dpr);
   await game.start(url);
   return game;
 }
