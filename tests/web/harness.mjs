@@ -176,7 +176,8 @@ export class Game {
   }
 
   // The parental gate answered as a parent would: its sum read off the screen, the right key held
-  // until its ring is full (1.5 s), then let go.
+  // until its ring is full (1.5 s of the game's frames, longer while a busy page drops frames), then
+  // let go.
   async answerGate() {
     const task = await this.find("/Task", { tappable: false, filter: (n) => /=/.test(n.text || "") });
     const [, a, op, b] = task.text.match(/(\d+)\s*([+-])\s*(\d+)/);
@@ -185,8 +186,9 @@ export class Game {
     const key = label.path.replace(/\/Face\/Card\/Label$/, "");
     const { x, y } = this.centre(await this.settled(key, { filter: (n) => n.path === key }));
     // A finger on glass reports where it is every so often, even held still.
+    const answered = this.count(/ParentalGates: CORRECT/);
     await this.touch("touchStart", [{ x, y, id: 0 }]);
-    for (let i = 0; i < 20; ++i) {
+    for (let i = 0; i < 20 || (i < 80 && this.count(/ParentalGates: CORRECT/) === answered); ++i) {
       await this.page.waitForTimeout(100);
       await this.touch("touchMove", [{ x, y, id: 0 }]);
     }

@@ -143,13 +143,14 @@ test("child lock in a browser without Keyboard Lock or orientation lock: full sc
 test("daily limit: today's time played brings the rest screen; a grown-up adds ten minutes through the gate", async () => {
   const game = await openGame(shared.browser, shared.server.url, tablet);
   // Twenty minutes of Shadows today, as the game writes its record, kept in IndexedDB for the next visit.
-  await game.page.evaluate(() => new Promise((resolve) => {
+  await game.page.evaluate(() => {
     const now = Math.floor(Date.now() / 1000);
     const session = { game: "Shadows", set: "element_set_1", start: now - 60, end: now, seconds: 1200, rounds: 9 };
     Module.FS.writeFile(Module.tdDataDir + "/playrecord.jsonl", JSON.stringify(session) + "\n");
-    Module.onTdPersisted = resolve;
-    Module.tdPersistFiles();
-  }));
+  });
+  // Twice: a copy already under way when the file was written ends first, without it.
+  for (let i = 0; i < 2; ++i)
+    await game.page.evaluate(() => new Promise((resolve) => { Module.onTdPersisted = resolve; Module.tdPersistFiles(); }));
   await game.start(shared.server.url);
 
   // Fifteen minutes a day: today's twenty are past it, so the games close at once.
