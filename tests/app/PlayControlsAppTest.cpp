@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "audio/settings/views/SettingsPopup.h"
@@ -42,6 +43,15 @@ struct App {
     std::optional<GameApp> game;
     bool started = false;
 };
+
+AppOptions OfSize(Vec2 size) {
+    AppOptions options;
+    options.width = static_cast<int>(size.x);
+    options.height = static_cast<int>(size.y);
+    return options;
+}
+
+Rect ScreenRectOfNode(const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); }
 
 // A wrong answer locks the gate for a while; the virtual clock steps past the first lock.
 void PastTheCoolDown(EngineHost& host) {
@@ -173,27 +183,52 @@ TEST(RestScreenAppTest, TheRestHoldsUntilAGrownUpAnswersTheGate) {
     }
 }
 
-Rect RectOf(const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); }
-
 bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 // The settings card carries the sound switches, the language grid and the lock and limit row: on a
 // phone and a tablet it stays on screen and nothing lies on top of anything else.
+// A balloon a child pops must never be a grown-up's button underneath.
+TEST(MenuBalloonAppTest, NoBalloonLiesOnAGrownUpsButtonOnAPhoneOrATablet) {
+    for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}, Vec2{1280, 800}}) {
+        SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+        App run(OfSize(size));
+        ASSERT_TRUE(run.started);
+        GameApp& app = *run.game;
+        Frames(run.host, 30);
+        const auto rectOf = ScreenRectOfNode;
+        const GrownUps& grownUps = *app.GrownUpServices();
+        std::vector<Node*> buttons{app.SettingsButtonNode(), grownUps.RateButtonNode(), grownUps.ParentsButtonNode(),
+                                   grownUps.PromoButtonNode()};
+        Node* root = app.SettingsButtonNode();
+        while (root->Parent()) root = root->Parent();
+        std::vector<const Node*> balloons;
+        std::function<void(const Node&)> collect = [&](const Node& node) {
+            if (node.Name().starts_with("Decoration.balloon_")) balloons.push_back(&node);
+            for (const auto& child : node.Children()) collect(*child);
+        };
+        collect(*root);
+        ASSERT_EQ(balloons.size(), 4u);
+        for (const Node* balloon : balloons)
+            for (Node* button : buttons) {
+                if (!button || !button->ActiveInHierarchy()) continue;
+                EXPECT_FALSE(Overlap(rectOf(*balloon), rectOf(*button))) << balloon->Name() << " lies on " << button->Name();
+            }
+    }
+}
+
 TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) {
     for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}}) {
         SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
-        AppOptions options;
-        options.width = static_cast<int>(size.x);
-        options.height = static_cast<int>(size.y);
-        App run(options);
+        App run(OfSize(size));
         ASSERT_TRUE(run.started);
         GameApp& app = *run.game;
         app.Views().Show(SettingsPopup::Name);
         Frames(run.host, 90);
         const SettingsPopup& popup = app.SettingsView();
-        const Rect panel = RectOf(*popup.panel);
+        const auto rectOf = ScreenRectOfNode;
+        const Rect panel = rectOf(*popup.panel);
         EXPECT_GE(panel.x, 0);
         EXPECT_GE(panel.y, 0);
         EXPECT_LE(panel.x + panel.w, size.x + 1);
@@ -203,10 +238,10 @@ TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) 
         for (const char* name : {"Music", "Sounds", "Voice", "ChildLock", "DailyLimit", "Close"}) {
             Node* node = popup.panel->FindChild(name);
             ASSERT_NE(node, nullptr) << name;
-            parts.emplace_back(name, RectOf(*node));
+            parts.emplace_back(name, rectOf(*node));
         }
         ASSERT_EQ(popup.languages.size(), 12u);
-        for (const auto& [code, button] : popup.languages) parts.emplace_back(code, RectOf(button->GetNode()));
+        for (const auto& [code, button] : popup.languages) parts.emplace_back(code, rectOf(button->GetNode()));
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const Rect& r = parts[i].second;
             EXPECT_TRUE(r.x >= panel.x && r.y >= panel.y && r.x + r.w <= panel.x + panel.w + 1 &&
@@ -216,7 +251,7 @@ TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) 
                 EXPECT_FALSE(Overlap(r, parts[j].second)) << parts[i].first << " lies on " << parts[j].first;
         }
         if (const char* dir = std::getenv("TD_SHOTS_DIR"))
-            run.host.Screenshot(std::string(dir) + "/settings-" + std::to_string(options.width) + ".png");
+            run.host.Screenshot(std::string(dir) + "/settings-" + std::to_string(static_cast<int>(size.x)) + ".png");
     }
 }
 
@@ -249,10 +284,10 @@ int ExpectLabelsFit(Node& root, const Renderer& renderer, float scale) {
         EXPECT_FALSE(drawn->cut) << "shown whole";
         EXPECT_GE(drawn->pixelSize, text.minFontSize * scale - 1) << "never squeezed below its floor";
         const Node& row = RowOf(text.GetNode());
-        EXPECT_TRUE(Inside(drawn->rect, RectOf(row))) << "inside " << row.Name();
+        EXPECT_TRUE(Inside(drawn->rect, ScreenRectOfNode(row))) << "inside " << row.Name();
         for (const char* part : {"Switch", "Mark"}) {
             if (const Node* control = row.FindChild(part)) {
-                EXPECT_GE(RectOf(*control).x - (drawn->rect.x + drawn->rect.w), 10 * scale)
+                EXPECT_GE(ScreenRectOfNode(*control).x - (drawn->rect.x + drawn->rect.w), 10 * scale)
                     << text.text << " touches the " << part;
             }
         }
@@ -266,9 +301,7 @@ int ExpectLabelsFit(Node& root, const Renderer& renderer, float scale) {
 TEST(SettingsLabelsAppTest, EveryLabelLiesWholeInItsRowClearOfItsSwitchInEveryLanguage) {
     for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}}) {
         SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
-        AppOptions options;
-        options.width = static_cast<int>(size.x);
-        options.height = static_cast<int>(size.y);
+        AppOptions options = OfSize(size);
         options.lang = "en";
         App run(options);
         ASSERT_TRUE(run.started);
@@ -304,9 +337,7 @@ TEST(SettingsLabelsAppTest, TheRestScreenAndTheWeekChartKeepTheirWordsWholeInEve
         const auto now = SystemPlayClock().now();
         ASSERT_TRUE(WriteFileAtomically(dir.File("playrecord.jsonl"),
                                         FormatPlaySession({"Feed", "element_set_1", now - 300, now - 180, 120, 3}) + "\n"));
-        AppOptions options;
-        options.width = static_cast<int>(size.x);
-        options.height = static_cast<int>(size.y);
+        AppOptions options = OfSize(size);
         options.dataDir = dir.File("");
         options.dailyLimitMinutes = 1;
         App run(options);
