@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
             std::cout << (ok ? "Gallery written to " : "Gallery incomplete: ") << options.gallery << "\n";
             return ok ? EXIT_SUCCESS : EXIT_FAILURE;
         }
-        app.BuildScene();
+        // The first frame shows the menu as soon as it is built; the rest follows in the next frames.
+        app.BuildScene(td::GameApp::Screens::MenuFirst);
         td::RunStats stats(app.Scope().signalBus);
         // The session games' rounds end with the bus's finished signal, which the stats count already.
         for (auto& module : app.Modules())
