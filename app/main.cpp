@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -93,16 +94,23 @@ int main(int argc, char** argv) {
     }
 #ifndef __EMSCRIPTEN__
     // A headless check without --data-dir keeps nothing, as everywhere else.
+    // The file is read while the window and its renderer open (nothing is drawn before that).
     std::shared_ptr<td::ArtCache> artCache;
+    std::future<std::shared_ptr<td::ArtCache>> artRead;
     if (!options.headless || !options.dataDir.empty()) {
-        artCache = std::make_shared<td::ArtCache>(
-            (std::filesystem::path(options.dataDir.empty() ? td::DefaultDataDir() : options.dataDir) / "cache" / "art.bin").string(),
-            BuildIdentity());
-        td::UseArtCache(artCache);
+        std::string path =
+            (std::filesystem::path(options.dataDir.empty() ? td::DefaultDataDir() : options.dataDir) / "cache" / "art.bin").string();
+        artRead = std::async(std::launch::async, [path, identity = BuildIdentity()] {
+            return std::make_shared<td::ArtCache>(path, identity);
+        });
     }
 #endif
     td::EngineHost host(options);
-    if (!host.Start(assets + "/fonts", error)) {
+    const bool started = host.Start(assets + "/fonts", error);
+#ifndef __EMSCRIPTEN__
+    if (artRead.valid()) td::UseArtCache(artCache = artRead.get());
+#endif
+    if (!started) {
         std::cerr << "tumbledew: " << error << "\n";
         return 1;
     }
