@@ -128,6 +128,8 @@ GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
     _modules = MakeGameModules(rooms);
     LoadLanguages(assetsDir);
     StartVoice(assetsDir);
+    _roundTasks = std::make_unique<RoundTaskSpeaker>(_scope.gameModel, _scope.signalBus,
+                                                     [this](const std::string& term) { SayTerm(term); });
     _subscriptions += host.Scheduler().OnFrame([this](double) { _http->Update(); });
     // What is queued goes out when the app leaves the screen.
     _subscriptions += host.Paused().Subscribe([this](bool paused) {
@@ -199,6 +201,7 @@ void GameApp::BuildScene(Screens screens) {
     deps.mainCamera = &cameraNode;
     deps.masterCanvas = &menuCanvas;
     deps.screenSize = _host.ScreenSize();
+    deps.playCue = _audio->Cue();
     _menu = BuildMainMenu(menuCanvas, deps);
     // A game's screen covers the menu entirely; not drawing the menu below it halves a frame's cost.
     _subscriptions += _scope.gameModel.IsRunning().Subscribe([&menuCanvas](bool running) { menuCanvas.SetActive(!running); });
@@ -289,6 +292,10 @@ void GameApp::StartVoice(const std::string& assetsDir) {
     }
 }
 
+void GameApp::SayTerm(const std::string& term) {
+    _scope.speech->Speak(_scope.localization.Translate(term), &_audio->SpeechSource());
+}
+
 void GameApp::BuildGrownUpsLayer(const std::function<void(std::function<void()>)>& later) {
     // Above every game: the gate and the grown-ups' popups.
     auto& canvas = MakeCanvas(_host.Root(), "Popup Canvas", 20);
@@ -325,9 +332,7 @@ void GameApp::BuildPlayControls() {
     }
     _playControls = std::make_unique<PlayControls>(
         PlayControlsDeps{_host, _dataDir, *_preferences, _gate, _audio->Mixer(),
-                         [this](const std::string& term) {
-                             _scope.speech->Speak(_scope.localization.Translate(term), &_audio->SpeechSource());
-                         }},
+                         [this](const std::string& term) { SayTerm(term); }},
         std::move(games));
 }
 

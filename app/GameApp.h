@@ -32,6 +32,7 @@
 #include "engine/tween/Tweener.h"
 #include "engine/ui/ViewManager.h"
 #include "core/GameModule.h"
+#include "core/RoundTask.h"
 #include "engine/ui/BackKeyLeaves.h"
 #include "navigation/menu/MainMenu.h"
 
@@ -107,6 +108,8 @@ private:
     // The picture standing for a game in the week chart.
     std::shared_ptr<Sprite> GamePicture(const std::string& game);
     void StartVoice(const std::string& assetsDir);
+    // Says a term's translation through the app's speech source.
+    void SayTerm(const std::string& term);
 
     EngineHost& _host;
     std::optional<std::filesystem::path> _dataDir;  // none: a headless check that keeps nothing
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<AssetBundleWarmup> _warmup;
     std::unique_ptr<GrownUps> _grownUps;
     std::unique_ptr<PlayControls> _playControls;
+    std::unique_ptr<RoundTaskSpeaker> _roundTasks;
     Subscriptions _subscriptions;
     std::vector<std::unique_ptr<BackKeyLeaves>> _backKeyLeaves;
     std::deque<std::function<void()>> _laterBuilds;  // in the order an eager build makes them

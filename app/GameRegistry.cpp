@@ -7,6 +7,7 @@
 #include "games/popit/PopitModule.h"
 #include "games/puzzle/PuzzleModule.h"
 #include "games/puzzle/views/GameExitControls.h"
+#include "games/puzzle/views/WinDemonstrator.h"
 #include "games/scratch/ScratchModule.h"
 
 namespace td {
@@ -27,15 +28,19 @@ std::unique_ptr<GameModule> MakePuzzle(GameRoomDeps& d) {
 std::unique_ptr<GameModule> MakeScratch(GameRoomDeps& d) {
     AppScope* scope = &d.scope;
     const GameServices* services = &d.services;
-    // The same home button as the board's; the back key reaches the scratch game through the
-    // board's break-game button, which follows every game of the session.
+    // The same home button and balloons as the board's; the back key reaches the scratch game
+    // through the board's break-game button, which follows every game of the session.
+    auto exitButton = [scope, services](Node& controls) {
+        auto& exit = BuildGameExitControls(controls, {services->scheduler, services->tweener, &scope->localization},
+                                           [scope] { scope->gameModel.StopGame(); });
+        return &exit.StopButtonNode();
+    };
+    auto winEffect = [services](Node& effects) {
+        BuildWinDemonstrator(effects, {services->signalBus, services->input, services->scheduler, services->sprites},
+                             std::make_shared<StarBurstMaker>(services->scheduler, services->tweener, &services->sprites));
+    };
     return std::make_unique<ScratchModule>(
-        d.services, ScratchModels{scope->gameModel, scope->scratchRoundModel, [scope, services](Node& controls) {
-                                      auto& exit = BuildGameExitControls(
-                                          controls, {services->scheduler, services->tweener, &scope->localization},
-                                          [scope] { scope->gameModel.StopGame(); });
-                                      return &exit.StopButtonNode();
-                                  }});
+        d.services, ScratchModels{scope->gameModel, scope->scratchRoundModel, exitButton, winEffect});
 }
 
 template <class Module>

@@ -4,12 +4,13 @@
 #include "engagement/promo/views/QuillobardOffer.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Ui.h"
+#include "engine/ui/PopupKit.h"
 #include "navigation/gate/views/GateLockClock.h"
 
 namespace td {
 
 namespace {
-constexpr float CornerStep = 112 + 24;  // a corner button and the gap below it
+constexpr float CornerStep = PopupArt::CornerButtonSize + 24;  // a corner button and the gap below it
 
 ConfigValues ValuesOf(const AppConfig& config) {
     ConfigValues values;

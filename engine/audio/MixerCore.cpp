@@ -10,12 +10,17 @@ namespace td::detail {
 namespace {
 constexpr int ChunkFrames = 512;
 constexpr float SampleScale = 1.0f / 32768.0f;
+// Peaks are held just under full scale; the gain comes back over about a fifth of a second, slow
+// enough not to pump on speech over music.
+constexpr float LimiterCeiling = 0.94f;
+constexpr double LimiterReleaseSeconds = 0.2;
 }  // namespace
 
 MixerCore::MixerCore(AudioOutputFormat format) : _format(format) {
     TD_ASSERT(format.channels == 1 || format.channels == 2, "the mixer outputs mono or stereo");
     TD_ASSERT(format.sampleRate > 0, "give the output a sample rate, e.g. 44100");
     for (auto& gain : _gains) gain.store(1.0f);
+    _limiterRelease = static_cast<float>(1.0 / (LimiterReleaseSeconds * format.sampleRate));
     // Room up front so the audio thread rarely allocates.
     _pending.reserve(64);
     _applying.reserve(64);
@@ -196,11 +201,25 @@ void MixerCore::MixFloat(float* out, int frames) {
     RetireDoneVoices();
 }
 
+void MixerCore::Limit(float* samples, int frames) {
+    const int channels = _format.channels;
+    for (int f = 0; f < frames; ++f) {
+        float* frame = samples + static_cast<std::ptrdiff_t>(f) * channels;
+        float peak = 0.0f;
+        for (int c = 0; c < channels; ++c) peak = std::max(peak, std::abs(frame[c]));
+        _limiterGain = std::min(1.0f, _limiterGain + _limiterRelease);
+        // The attack is instant, so no sample ever passes the ceiling.
+        if (peak * _limiterGain > LimiterCeiling) _limiterGain = LimiterCeiling / peak;
+        for (int c = 0; c < channels; ++c) frame[c] *= _limiterGain;
+    }
+}
+
 void MixerCore::Mix(std::int16_t* out, int frames) {
     float chunk[ChunkFrames * 2];
     while (frames > 0) {
         const int n = std::min(frames, ChunkFrames);
         MixFloat(chunk, n);
+        Limit(chunk, n);
         const int samples = n * _format.channels;
         for (int s = 0; s < samples; ++s) {
             const float scaled = std::round(chunk[s] * 32768.0f);

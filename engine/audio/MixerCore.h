@@ -59,6 +59,8 @@ public:
     // --- audio thread ---
     // Adds nothing to a previous buffer: writes frames * channels samples. The float mix is unclamped.
     void MixFloat(float* out, int frames);
+    // What the speakers get: the float mix through a peak limiter, so voices summing past full scale
+    // are turned down smoothly instead of clipping into a crackle.
     void Mix(std::int16_t* out, int frames);
 
 private:
@@ -92,6 +94,7 @@ private:
     void ApplyCommands();
     void MixVoice(Voice& voice, float* out, int frames, float gain) const;
     void RetireDoneVoices();
+    void Limit(float* samples, int frames);
 
     const AudioOutputFormat _format;
 
@@ -106,6 +109,8 @@ private:
     std::vector<Command> _applying;
     std::vector<Voice> _voices;
     std::vector<Retired> _retiring;
+    float _limiterGain = 1.0f;
+    float _limiterRelease = 0.0f;  // per-frame step back towards unity gain
 
     // frame thread only
     VoiceId _nextId = 1;

@@ -32,6 +32,10 @@ inline constexpr Color Soft{0.94f, 0.92f, 1.0f, 1};  // a well on the card
 inline constexpr Color CloseFace{0.95f, 0.45f, 0.45f, 1};
 inline constexpr float CloseSize = 100;
 inline constexpr float MinTouch = 90;
+// The grown-ups' buttons in the menu's corners: smaller than the game cards and one soft grey-blue,
+// so a child's eye goes to the games, not to a bright star.
+inline constexpr float CornerButtonSize = 96;
+inline constexpr Color CornerIcon{0.47f, 0.52f, 0.66f, 1};
 
 // Alpha of a texel at a signed distance (texels, negative inside): a one-texel soft edge, so
 // shapes need no supersampling.

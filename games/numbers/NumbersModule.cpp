@@ -1,5 +1,8 @@
 #include "games/numbers/NumbersModule.h"
 
+#include "core/RoundTask.h"
+#include "engine/localization/Localization.h"
+
 namespace td {
 
 namespace {
@@ -83,6 +86,12 @@ void NumbersModule::Build(const GameStage& stage) {
                            _services.setProvider, _services.sprites, _services.input};
     deps.playCue = _services.playCue;
     deps.speakCompliment = _services.speakCompliment;
+    // On the service's own channel, like the count and the praise: the task waits behind the praise.
+    deps.speakTask = [services = &_services] {
+        const std::string_view task = RoundTaskTerm(RoundTitle::NumbersLearningBoxes);
+        LogRoundTask(task);
+        services->speech().Speak(services->localization.Translate(task));
+    };
     _screen = BuildNumbersScreen(stage.world, canvas, deps);
 }
 

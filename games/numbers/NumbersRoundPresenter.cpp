@@ -15,6 +15,7 @@ NumbersRoundPresenter::NumbersRoundPresenter(Dependencies deps)
       _game(deps.Game),
       _makeParachute(std::move(deps.MakeParachute)),
       _speakCompliment(std::move(deps.SpeakCompliment)),
+      _speakTask(std::move(deps.SpeakTask)),
       _view(deps.View),
       _keyboard(deps.Keys),
       _shelves(std::move(deps.Shelves)),
@@ -75,6 +76,8 @@ void NumbersRoundPresenter::ClearBoard() {
 }
 
 void NumbersRoundPresenter::Spawn() {
+    // Asked before the boxes fall, so it is said before their count.
+    if (_speakTask) _speakTask();
     _speechCounter = 1;
     _spawnTimers.Clear();
     _boxWatches.Clear();

@@ -4,13 +4,13 @@
 // scene supplies the shelves, the keyboard, the box factory and an INumbersRoundView.
 //
 // Machine, complete (any other pair is refused and logged):
-//   Offline            --Started-->               SpawnParachutes     spawn
+//   Offline            --Started-->               SpawnParachutes     task, spawn
 //   SpawnParachutes    --AllLanded-->             WaitAllOpened
 //   WaitAllOpened      --AllOpened-->             WaitCorrectNumber   keys pulse on leaving WaitAllOpened
 //   WaitCorrectNumber  --CorrectPressed-->        RoundCompletedDemo  count + compliment, board cleared
 //   WaitCorrectNumber  --IncorrectPressed-->      IncorrectAnswer     wrong sound, back at once
 //   IncorrectAnswer    --IncorrectPressed-->      WaitCorrectNumber   wait for one number
-//   RoundCompletedDemo --CompletedDemoFinished--> SpawnParachutes     (1 s after the answer)
+//   RoundCompletedDemo --CompletedDemoFinished--> SpawnParachutes     task, spawn (1 s after the answer)
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -91,6 +91,8 @@ public:
         Keyboard& Keys;
         std::vector<Shelf> Shelves;
         NumbersRoundSettings Settings{};
+        // Says the game's task; called as each set of boxes starts to fall, before any count of it.
+        std::function<void()> SpeakTask = {};
     };
 
     // Injection: sets the camera, takes in the catalog's animal sets, builds the machine in Offline and
@@ -134,6 +136,7 @@ private:
     NumbersGame& _game;
     ParachuteFactory _makeParachute;
     std::function<void()> _speakCompliment;
+    std::function<void()> _speakTask;
     INumbersRoundView& _view;
     Keyboard& _keyboard;
     std::vector<Shelf> _shelves;

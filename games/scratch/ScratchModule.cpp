@@ -74,8 +74,10 @@ ScratchModule::ScratchModule(const GameServices& services, ScratchModels models)
 void ScratchModule::Build(const GameStage& stage) {
     auto& canvas = stage.makeCanvas("Scratch Canvas", 2);
     _screen = BuildScratchScreen(canvas, {_services.scheduler, _services.tweener, *_input, _services.signalBus,
-                                          _models.roundModel, _models.gameModel, _services.sprites});
+                                          _models.roundModel, _models.gameModel, _services.sprites,
+                                          _services.speakCompliment});
     if (_models.buildExitButton && _screen.controls) _exit = _models.buildExitButton(*_screen.controls);
+    if (_models.buildWinEffect && _screen.effects) _models.buildWinEffect(*_screen.effects);
 }
 
 std::vector<GameCard> ScratchModule::Cards() {

@@ -23,6 +23,8 @@ struct ScratchModels {
     ScratchRoundModel& roundModel;
     // Puts the session's home button into the screen's controls; returns the button.
     std::function<Node*(Node& controls)> buildExitButton;
+    // Puts the win's celebration on the screen's effects layer.
+    std::function<void(Node& effects)> buildWinEffect;
 };
 
 class ScratchModule final : public SessionGameModule {

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 
 #include "engine/core/Log.h"
+#include "engine/scene/ProceduralArt.h"
 #include "engine/ui/MenuArt.h"
 
 namespace td {
@@ -50,6 +52,14 @@ const Color SilhouetteColor{0, 0, 0, 0.75f};
 const Color ArrowColor{0.98f, 0.55f, 0.2f, 1};
 
 RectTransform& Ui(Node& node) { return UiRect(node); }
+
+// The colour of a balloon picture, for the bits it bursts into.
+Color BalloonTint(std::string_view key) {
+    if (key.ends_with("red")) return {0.93f, 0.3f, 0.3f, 1};
+    if (key.ends_with("blue")) return {0.3f, 0.55f, 0.95f, 1};
+    if (key.ends_with("green")) return {0.35f, 0.78f, 0.4f, 1};
+    return {1.0f, 0.82f, 0.25f, 1};
+}
 
 Node& Stretched(Node& parent, std::string name) { return CreateStretchedChild(parent, std::move(name)); }
 
@@ -131,7 +141,7 @@ void BuildBackground(Node& root, const MainMenuDeps& deps) {
         Vec2 at;  // fraction of the screen
         float size;
     };
-    // Along the edges, behind the cards: colour, not something to tap.
+    // Along the edges, behind the cards: colour, and the balloons pop under a finger.
     static constexpr Decoration decorations[] = {{"balloon_red", {0.035f, 0.46f}, 110},
                                                  {"balloon_yellow", {0.965f, 0.14f}, 96},
                                                  {"balloon_blue", {0.97f, 0.74f}, 104},
@@ -144,6 +154,10 @@ void BuildBackground(Node& root, const MainMenuDeps& deps) {
         auto& image = AddImage(node, nullptr, Color::White().WithAlpha(0.9f), false);
         image.preserveAspect = true;
         node.AddComponent<MenuPicture>().Load(deps.sprites, d.key);
+        if (std::string_view(d.key).starts_with("balloon_")) {
+            image.raycastTarget = true;
+            node.AddComponent<MenuBalloon>().Bind(node.AddComponent<Button>(), deps.tweener, deps.playCue);
+        }
     }
 }
 
@@ -246,6 +260,68 @@ void MenuPicture::Load(const IAssetLoader<Sprite>& sprites, std::string key) {
         auto& target = GetNode().RequireComponent<Image>();
         target.sprite = sprite;
         target.enabled = true;
+    });
+}
+
+void MenuBalloon::Bind(Button& button, Tweener& tweener, std::function<void(std::string_view)> playCue) {
+    _button = &button;
+    _tweener = &tweener;
+    _playCue = std::move(playCue);
+    _click = button.onClick.Subscribe([this] { Pop(); });
+}
+
+void MenuBalloon::Pop() {
+    if (_popped) return;
+    _popped = true;
+    if (_playCue) _playCue("balloon_pop");
+    Burst();
+    auto& image = GetNode().RequireComponent<Image>();
+    const Color shown = image.color;
+    image.color = shown.WithAlpha(0);
+    _button->SetInteractable(false);
+
+    // The new balloon rises from below the screen to the old one's place, tappable once there.
+    Node* node = &GetNode();
+    Image* picture = &image;
+    _respawn = _tweener->Delay(RespawnSeconds, [this, node, picture, shown] {
+        auto& rt = Ui(*node);
+        const Vec2 rest = rt.anchoredPosition;
+        const float below = CanvasOf(*node) ? CanvasOf(*node)->size.y : 800.0f;
+        picture->color = shown;
+        _rise = _tweener->FromTo(rest + Vec2{0, below}, rest, RiseSeconds, [&rt](Vec2 p) { rt.anchoredPosition = p; })
+                    .SetLink(node->Lifetime())
+                    .OnComplete([this] {
+                        _popped = false;
+                        _button->SetInteractable(true);
+                    });
+    });
+    _respawn.SetLink(node->Lifetime());
+}
+
+void MenuBalloon::Burst() {
+    // Bits of the balloon's colour fly out and fade where it was.
+    Node& burst = GetNode().Parent()->CreateChild("BalloonBurst");
+    auto& rt = Ui(burst);
+    const auto& at = Ui(GetNode());
+    rt.anchorMin = rt.anchorMax = at.anchorMin;
+    rt.anchoredPosition = at.anchoredPosition;
+    rt.sizeDelta = at.sizeDelta;
+    const Color tint = BalloonTint(GetNode().RequireComponent<MenuPicture>().Key());
+    const float reach = at.sizeDelta.x * 0.8f;
+    for (int i = 0; i < BurstPieces; ++i) {
+        Node& piece = burst.CreateChild("Piece" + std::to_string(i));
+        auto& pr = Ui(piece);
+        pr.sizeDelta = {at.sizeDelta.x * 0.18f, at.sizeDelta.x * 0.18f};
+        auto& image = AddImage(piece, DiscSprite(), tint, false);
+        const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / BurstPieces;
+        const Vec2 to{reach * std::cos(angle), reach * std::sin(angle)};
+        _tweener->FromTo(Vec2{}, to, BurstSeconds, [&pr](Vec2 p) { pr.anchoredPosition = p; }).SetLink(piece.Lifetime());
+        _tweener->FromTo(1.0f, 0.0f, BurstSeconds, [&image](float a) { image.color.a = a; }).SetLink(piece.Lifetime());
+    }
+    Node* burstNode = &burst;
+    _tweener->Delay(BurstSeconds + 0.05f, [burstNode, life = burst.Lifetime()] {
+        if (life.expired()) return;
+        auto gone = burstNode->DetachFromParent();  // freed here
     });
 }
 

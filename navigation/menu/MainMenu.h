@@ -44,6 +44,8 @@ struct MainMenuDeps {
     Node* menuParticles = nullptr;
     Node* masterCanvas = nullptr;
     Vec2 screenSize{1280, 800};
+    // Plays a named effect (the balloons' "balloon_pop"); none: silent.
+    std::function<void(std::string_view)> playCue = {};
 };
 
 // A picture that stays hidden until its sprite has arrived, so a slow load never shows a white box.
@@ -55,6 +57,31 @@ public:
 private:
     std::string _key;
     Subscription _load;
+};
+
+// A balloon along the menu's edge: a tap pops it (a pop, a little burst, gone), and a while later
+// a new one floats up from below to the same place, so the menu never runs out of balloons.
+class MenuBalloon final : public Component {
+public:
+    static constexpr float BurstSeconds = 0.4f;
+    static constexpr int BurstPieces = 8;
+    static constexpr float RespawnSeconds = 4.0f;
+    static constexpr float RiseSeconds = 2.0f;
+
+    void Bind(Button& button, Tweener& tweener, std::function<void(std::string_view)> playCue);
+    bool Popped() const { return _popped; }
+
+private:
+    void Pop();
+    void Burst();
+
+    Button* _button = nullptr;
+    Tweener* _tweener = nullptr;
+    std::function<void(std::string_view)> _playCue;
+    bool _popped = false;
+    Subscription _click;
+    Tween _respawn;
+    Tween _rise;
 };
 
 // A menu button's press: a short punch of its face, then the action.

@@ -11,7 +11,7 @@ namespace td {
 
 namespace {
 
-constexpr std::string_view FixedPrefixes[] = {"speech_", "compliment_kid_", "complement_", "goodbye_"};
+constexpr std::string_view FixedPrefixes[] = {"speech_", "compliment_kid_", "complement_", "goodbye_", "task_"};
 constexpr int LargestNumber = 100;
 
 void Append(std::vector<std::uint8_t>& out, const ogg_page& page) {

@@ -10,8 +10,8 @@
 
 namespace td {
 
-// Texts said the same way every time, so worth rendering ahead: every "speech_*", "compliment_kid_*"
-// and "complement_*" translation, and the numbers "0" to "100". Sorted, each once.
+// Texts said the same way every time, so worth rendering ahead: every "speech_*", "compliment_kid_*",
+// "complement_*", "goodbye_*" and "task_*" translation, and the numbers "0" to "100". Sorted, each once.
 std::vector<std::string> FixedUtterances(const PoParseResult& po);
 
 // Mono 16-bit PCM to an OGG Vorbis file at `quality` (-0.1 .. 1). The same input and serial give

@@ -43,7 +43,7 @@ SettingsButton& BuildSettingsButton(Node& parent, const SettingsButtonDeps& deps
     AddImage(top, PopupArt::Disc(size), PopupArt::Paper, true);
     Node& gear = CreateStretchedChild(top, "Gear");
     UiRect(gear).sizeDelta = {-24, -24};
-    AddImage(gear, SettingsArt::Gear(), Color{0.47f, 0.52f, 0.66f, 1}, false);
+    AddImage(gear, SettingsArt::Gear(), PopupArt::CornerIcon, false);
     node.AddComponent<PressPunch>().Bind(button, deps.tweener, face);
     auto& settings = node.AddComponent<SettingsButton>();
     settings.Bind(button, deps.gate, deps.analytics, deps.views);

@@ -6,6 +6,7 @@
 #include "core/IAnalyticsService.h"
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
+#include "engine/ui/PopupKit.h"
 #include "engine/ui/ViewManager.h"
 #include "navigation/gate/ParentalGatesModel.h"
 
@@ -14,7 +15,7 @@ namespace td {
 class SettingsButton final : public Component {
 public:
     static constexpr const char* PopupName = "SettingsPopup";
-    static constexpr float Size = 112;
+    static constexpr float Size = PopupArt::CornerButtonSize;
 
     // All must outlive the button.
     void Bind(Button& button, ParentalGatesModel& gate, IAnalyticsService& analytics, ViewManager& views);

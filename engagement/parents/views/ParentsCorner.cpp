@@ -129,8 +129,8 @@ ParentsCorner BuildParentsCornerPopup(Node& parent, const ParentsCornerDeps& dep
 }
 
 Button& BuildParentsCornerButton(Node& parent, const ParentsCornerButtonDeps& deps) {
-    Button& button = BuildCornerButton(parent, "ParentsCornerButton", 112, {0, 0}, {36, 32}, CardArt::HeartShape(),
-                                       CardArt::Heart, deps.tweener);
+    Button& button = BuildCornerButton(parent, "ParentsCornerButton", PopupArt::CornerButtonSize, {0, 0}, {36, 32},
+                                       CardArt::HeartShape(), PopupArt::CornerIcon, deps.tweener);
     deps.corner.BindShowButton(button);
     return button;
 }

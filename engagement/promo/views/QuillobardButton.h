@@ -8,12 +8,13 @@
 #include "engagement/promo/QuillobardViewModel.h"
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
+#include "engine/ui/PopupKit.h"
 
 namespace td {
 
 class QuillobardButton final : public Component {
 public:
-    static constexpr float Size = 112;
+    static constexpr float Size = PopupArt::CornerButtonSize;
 
     // Uses the Button on its own node. The model must outlive the button.
     void Bind(QuillobardViewModel& model, std::function<Observable<bool>()> askParentalGate);

@@ -134,9 +134,10 @@ RateAppPopup BuildRateAppPopup(Node& parent, const RateAppPopupDeps& deps) {
 }
 
 RateAppButton& BuildRateAppButton(Node& parent, const RateAppButtonDeps& deps) {
-    // Beside the settings gear (112 px, 36 px in from the corner).
-    Button& button = BuildCornerButton(parent, "RateAppButton", 112, {1, 0}, {-36 - 112 - 28, 32}, StarSprite(),
-                                       CardArt::Gold, deps.tweener);
+    // Beside the settings gear (36 px in from the corner).
+    constexpr float size = PopupArt::CornerButtonSize;
+    Button& button = BuildCornerButton(parent, "RateAppButton", size, {1, 0}, {-36 - size - 28, 32}, StarSprite(),
+                                       PopupArt::CornerIcon, deps.tweener);
     auto& rate = button.GetNode().AddComponent<RateAppButton>();
     rate.Bind(button, deps.model, deps.askParentalGate);
     return rate;

@@ -58,7 +58,6 @@ std::shared_ptr<Sprite> Basket() {
     return sprite;
 }
 
-std::shared_ptr<Sprite> Home() { return HomeIconSprite(); }
 
 std::shared_ptr<Sprite> Tick() {
     static auto sprite = Draw(96, 96, "maze_tick", [](float x, float y) {

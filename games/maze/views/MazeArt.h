@@ -16,8 +16,6 @@ std::shared_ptr<Sprite> Disc();
 std::shared_ptr<Sprite> VerticalGradient(Color top, Color bottom);
 // A woven basket, seen from the front: wider at the rim.
 std::shared_ptr<Sprite> Basket();
-// A white house outline for the exit button.
-std::shared_ptr<Sprite> Home();
 // A white tick for the results popup's close button.
 std::shared_ptr<Sprite> Tick();
 // A white card with rounded corners.

@@ -51,11 +51,8 @@ void MazeExitButton::Init(const MazeGame& game, Button& button, ReadOnlyObservab
     _subscriptions += _model->Interactable().Subscribe([update](bool) { update(); });
     _subscriptions += _loadFailed.Subscribe([update](bool) { update(); });
     Button* target = &button;
-    CanvasGroup* group = GetNode().GetComponent<CanvasGroup>();
-    _subscriptions += _interactable.Subscribe([target, group](bool on) {
-        target->SetInteractable(on);
-        if (group) group->alpha = on ? 1.0f : DisabledAlpha;
-    });
+    // Never faded: a pale home button looks broken to a child; it only ignores taps between rounds.
+    _subscriptions += _interactable.Subscribe([target](bool on) { target->SetInteractable(on); });
     _subscriptions += button.onClick.Subscribe([this] { Click(); });
 }
 

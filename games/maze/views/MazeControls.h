@@ -51,8 +51,6 @@ private:
 
 class MazeExitButton final : public Component {
 public:
-    static constexpr float DisabledAlpha = 0.45f;
-
     // loadFailed: the current round's level could not be loaded (see Click).
     void Init(const MazeGame& game, Button& button, ReadOnlyObservable<bool> loadFailed);
     // Interrupts the current round. A round stuck in LevelLoading after a failed load is walked

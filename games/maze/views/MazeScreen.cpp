@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/ui/HomeButton.h"
 #include "games/maze/views/MazeArt.h"
 
 namespace td {
@@ -24,17 +25,13 @@ Node& Boxed(Node& parent, std::string name, Vec2 anchor, Vec2 size, Vec2 offset 
     return node;
 }
 
-const Color ButtonOrange{0.98f, 0.62f, 0.2f, 1};
 const Color ButtonGreen{0.3f, 0.75f, 0.35f, 1};
 const Color CounterBlue{0.18f, 0.42f, 0.78f, 1};
 
 void BuildExit(Node& ui, MazeScreen& screen, const MazeScreenDeps& deps) {
-    auto& node = Boxed(ui, "Exit", {0, 0}, {MazeScreen::ExitButtonSize, MazeScreen::ExitButtonSize}, {36, 36}, {0, 0});
-    node.AddComponent<CanvasGroup>();
-    AddImage(node, MazeArt::RoundedCard(), ButtonOrange, true);
-    auto& icon = Boxed(node, "Icon", {0.5f, 0.5f}, {84, 84});
-    AddImage(icon, MazeArt::Home(), Color::White(), false);
-    auto& button = node.AddComponent<Button>();
+    HomeButtonView home = BuildHomeButton(ui, "Exit", {{0, 0}, {0, 0}, {36, 36}, MazeScreen::ExitButtonSize});
+    Node& node = *home.node;
+    auto& button = *home.button;
     auto& exit = node.AddComponent<MazeExitButton>();
     exit.Init(deps.game, button, screen.loader->LoadFailed());
     screen.exitButton = &exit;

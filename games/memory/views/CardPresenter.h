@@ -22,7 +22,7 @@ class CardPresenter final : public Component {
 public:
     // Half a turn; a whole turn is two of them (MemoryGameTimes::CardRotation).
     static constexpr float HalfTurn = 0.5f;
-    static constexpr Color FoundTint{0.72f, 0.72f, 0.72f, 1};
+    static constexpr Color FoundTint{0.5f, 0.5f, 0.5f, 1};
 
     // cover and face are children of this node; the picture is face itself or under it. The loader,
     // rounds source and tweener must outlive the component.

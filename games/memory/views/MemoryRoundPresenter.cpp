@@ -84,8 +84,8 @@ void MemoryRoundPresenter::Build(const MemoryRoundPtr& round) {
         if (shown) _parts.cards[i]->SetCard(cards[i]);
     }
 
-    // From just beyond the right edge to the centre.
-    const float x = (1 + RideInMargin) * ScreenWidth();
+    // From just beyond the left edge to the centre, the engine in front.
+    const float x = -(1 + RideInMargin) * ScreenWidth();
     RectTransform* holder = _parts.cardsHolder;
     holder->anchoredPosition = {x, 0};
     if (_parts.train) _parts.train->IsMoving.Set(true);
@@ -125,20 +125,34 @@ void MemoryRoundPresenter::BindExit(const MemoryRoundPtr& round) {
     });
 }
 
+float MemoryRoundPresenter::EdgePixels(Vec2 screenPixels) {
+    const float dpi = std::max(screenPixels.x, screenPixels.y) >= PhoneLongSidePixels ? PhoneDpi : OtherDpi;
+    return EdgeMillimetres / 25.4f * dpi;
+}
+
 void MemoryRoundPresenter::FitBoard() {
     const Canvas* canvas = CanvasOf(GetNode());
     const Vec2 screen = canvas && canvas->size.x > 0 ? canvas->size : Vec2{1280, 800};
+    const float scale = canvas && canvas->scaleFactor > 0 ? canvas->scaleFactor : 1.0f;
+    const float edge = std::max(CardSpacing, EdgePixels(screen * scale) / scale);
     // The exit sits in a corner: the centred board keeps clear of its column or of its row.
     Vec2 corner{};
     if (_parts.exitButton)
         if (const auto* rt = _parts.exitButton->GetNode().GetComponent<RectTransform>())
             corner = rt->anchoredPosition + rt->sizeDelta + Vec2{CardSpacing, CardSpacing};
+    // The parked engine stands on the board's right, inside the holder: it stays on screen too.
+    const float strip = _parts.train ? TrainWidth + TrainGap : 0.0f;
     auto scaleFor = [&](Vec2 room) {
-        return std::max(0.1f, std::min({1.0f, room.x / _largestBoard.x, room.y / _largestBoard.y}));
+        return std::max(0.1f, std::min({1.0f, (room.x - strip) / _largestBoard.x, room.y / _largestBoard.y}));
     };
-    const float besideExit = scaleFor({screen.x - 2 * corner.x, screen.y - 2 * CardSpacing});
-    const float belowExit = scaleFor({screen.x - 2 * CardSpacing, screen.y - 2 * corner.y});
-    _parts.cardsHolder->sizeDelta = _largestBoard * std::max(besideExit, belowExit);
+    const float besideExit = scaleFor({screen.x - 2 * std::max(corner.x, edge), screen.y - 2 * edge});
+    const float belowExit = scaleFor({screen.x - 2 * edge, screen.y - 2 * std::max(corner.y, edge)});
+    const Vec2 cards = _largestBoard * std::max(besideExit, belowExit);
+    _parts.cardsHolder->sizeDelta = {cards.x + strip, cards.y};
+    if (auto* gridRect = _parts.grid->GetNode().GetComponent<RectTransform>()) {
+        gridRect->sizeDelta = {-strip, 0};
+        gridRect->anchoredPosition = {-strip / 2, 0};
+    }
 }
 
 void MemoryRoundPresenter::FitGrid(MemoryGameSize size, size_t cardCount) {
@@ -146,7 +160,8 @@ void MemoryRoundPresenter::FitGrid(MemoryGameSize size, size_t cardCount) {
     const MemoryGameSetting* setting = table.Find(size);
     const int rows = std::max(1, setting ? setting->rowCount : 1);
     const int columns = std::max(1, static_cast<int>((cardCount + rows - 1) / static_cast<size_t>(rows)));
-    const Vec2 area = _parts.cardsHolder->sizeDelta;
+    const float strip = _parts.train ? TrainWidth + TrainGap : 0.0f;
+    const Vec2 area = _parts.cardsHolder->sizeDelta - Vec2{strip, 0};
     const float w = (area.x - CardSpacing * static_cast<float>(columns - 1)) / static_cast<float>(columns);
     const float h = (area.y - CardSpacing * static_cast<float>(rows - 1)) / static_cast<float>(rows);
     const float side = std::max(1.0f, std::min(w, h));
@@ -157,7 +172,7 @@ void MemoryRoundPresenter::FitGrid(MemoryGameSize size, size_t cardCount) {
     if (_parts.train)
         if (auto* rt = _parts.train->GetNode().GetComponent<RectTransform>()) {
             const float used = side * static_cast<float>(columns) + CardSpacing * static_cast<float>(columns - 1);
-            rt->anchoredPosition.x = (area.x - used) / 2 - TrainGap;
+            rt->anchoredPosition.x = (area.x + used) / 2 + TrainGap;
         }
 }
 

@@ -36,7 +36,16 @@ public:
     // Left at the holder's edge beyond the screen's width before the ride-in, as a fraction of it.
     static constexpr float RideInMargin = 0.1f;
     static constexpr float CardSpacing = 16.0f;
-    static constexpr float TrainGap = 8.0f;  // between the engine and the first column
+    static constexpr float TrainGap = 8.0f;  // between the last column and the engine
+    static constexpr float TrainWidth = 160.0f;
+    // The board keeps this far from every screen edge, at the density assumed for the screen: a
+    // phone's (~400 dpi at 1920 px or more on its long side) or a tablet's or desktop's (160 dpi).
+    static constexpr float EdgeMillimetres = 6.0f;
+    static constexpr float PhoneDpi = 400.0f;
+    static constexpr float OtherDpi = 160.0f;
+    static constexpr float PhoneLongSidePixels = 1920.0f;
+    // The edge margin in screen pixels for a screen of this size.
+    static float EdgePixels(Vec2 screenPixels);
 
     using Speak = std::function<void(const std::string&)>;
     // Plays a named sound: "cards_showing", "cards_wrong", "cards_match", "memory_finish".

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/ProceduralArt.h"
+#include "engine/ui/HomeButton.h"
 
 namespace td {
 
@@ -12,7 +13,6 @@ constexpr Color MeadowTop{0.72f, 0.9f, 1.0f, 1};
 constexpr Color MeadowBottom{0.7f, 0.9f, 0.55f, 1};
 constexpr Color CardBack{0.36f, 0.55f, 0.95f, 1};
 constexpr Color CardStar{1.0f, 0.9f, 0.45f, 1};
-constexpr Color ExitOrange{0.98f, 0.62f, 0.2f, 1};
 constexpr float ExitSize = 120;
 
 const Color Clear{1, 1, 1, 0};
@@ -33,9 +33,10 @@ Node& Inset(Node& parent, std::string name, float inset) {
     return node;
 }
 
-// A little red engine facing left: boiler, cab, chimney and wheels.
+// A little red engine facing right: boiler, cab, chimney and wheels.
 std::shared_ptr<Sprite> Locomotive() {
-    static auto sprite = DrawProceduralSprite(160, 128, "memory_train", [](float x, float y) {
+    static auto sprite = DrawProceduralSprite(160, 128, "memory_train_right", [](float mirroredX, float y) {
+        const float x = 160 - mirroredX;  // drawn facing left, shown facing right
         const Color red{0.9f, 0.3f, 0.25f, 1}, dark{0.25f, 0.22f, 0.3f, 1}, gold{1.0f, 0.8f, 0.3f, 1},
             window{0.75f, 0.9f, 1.0f, 1};
         auto disc = [](float px, float py, float cx, float cy, float r) { return std::hypot(px - cx, py - cy) <= r; };
@@ -74,16 +75,7 @@ CardPresenter& BuildCard(Node& grid, size_t index, const MemoryScreenDeps& deps)
 }
 
 Button& BuildExit(Node& root) {
-    Node& node = root.CreateChild("Exit");
-    auto& rt = node.AddComponent<RectTransform>();
-    rt.anchorMin = rt.anchorMax = {0, 0};
-    rt.pivot = {0, 0};
-    rt.anchoredPosition = {36, 36};
-    rt.sizeDelta = {ExitSize, ExitSize};
-    AddImage(node, RoundedCardSprite(), ExitOrange, true);
-    Node& icon = Inset(node, "Icon", 0.15f);
-    AddImage(icon, HomeIconSprite(), Color::White(), false);
-    return node.AddComponent<Button>();
+    return *BuildHomeButton(root, "Exit", {{0, 0}, {0, 0}, {36, 36}, ExitSize}).button;
 }
 
 }  // namespace
@@ -109,9 +101,8 @@ MemoryScreen BuildMemoryScreen(Node& canvasNode, const MemoryScreenDeps& deps) {
     screen.train = &screen.cardsHolder->CreateChild("Train");
     auto& trainRect = screen.train->AddComponent<RectTransform>();
     trainRect.anchorMin = trainRect.anchorMax = {0, 0.5f};
-    trainRect.pivot = {1, 0.5f};
-    trainRect.anchoredPosition = {-8, 0};
-    trainRect.sizeDelta = {160, 128};
+    trainRect.pivot = {0, 0.5f};
+    trainRect.sizeDelta = {MemoryRoundPresenter::TrainWidth, 128};
     AddImage(*screen.train, Locomotive(), Color::White(), false);
     auto& train = screen.train->AddComponent<Train>();
     train.Init(deps.tweener);

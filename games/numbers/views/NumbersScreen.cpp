@@ -6,13 +6,13 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ProceduralArt.h"
+#include "engine/ui/HomeButton.h"
 #include "games/numbers/views/NumbersArt.h"
 
 namespace td {
 
 namespace {
 
-const Color ButtonOrange{0.98f, 0.62f, 0.2f, 1};
 
 SpriteRenderer& AddWorldSprite(Node& parent, std::string name, std::shared_ptr<Sprite> sprite, Vec2 at, Vec2 size,
                                int order, Color color = Color::White()) {
@@ -67,18 +67,7 @@ std::vector<Shelf> BuildShelves(Node& world) {
 }
 
 Button& BuildExit(Node& ui) {
-    auto& node = ui.CreateChild("Exit");
-    auto& rt = UiRect(node);
-    rt.anchorMin = rt.anchorMax = {0, 0};
-    rt.pivot = {0, 0};
-    rt.sizeDelta = {NumbersScreen::ExitButtonSize, NumbersScreen::ExitButtonSize};
-    rt.anchoredPosition = {36, 36};
-    AddImage(node, RoundedCardSprite(), ButtonOrange, true);
-    auto& icon = node.CreateChild("Icon");
-    auto& iconRect = UiRect(icon);
-    iconRect.sizeDelta = {84, 84};
-    AddImage(icon, HomeIconSprite(), Color::White(), false);
-    return node.AddComponent<Button>();
+    return *BuildHomeButton(ui, "Exit", {{0, 0}, {0, 0}, {36, 36}, NumbersScreen::ExitButtonSize}).button;
 }
 
 }  // namespace
@@ -145,7 +134,7 @@ void NumbersScreenState::NewBoard() {
     _presenter = std::make_unique<NumbersRoundPresenter>(NumbersRoundPresenter::Dependencies{
         _deps.scheduler, _deps.random, _deps.speech, _deps.game, _deps.sets,
         [this](const ParachuteInfo& info) { return MakeBox(info); }, _deps.speakCompliment, *_roundView, *_keyboard,
-        _parts.shelves, _deps.settings});
+        _parts.shelves, _deps.settings, _deps.speakTask});
 }
 
 ParachutePtr NumbersScreenState::MakeBox(const ParachuteInfo& info) {

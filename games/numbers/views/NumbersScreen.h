@@ -51,6 +51,8 @@ struct NumbersScreenDeps {
     const InputRouter& input;
     // Speaks a random kid compliment; empty: none.
     std::function<void()> speakCompliment = {};
+    // Says the game's task as each set of boxes starts to fall; empty: silent.
+    std::function<void()> speakTask = {};
     // "numbers_landed", "numbers_box_opened", "numbers_wrong_key" (NumbersCues); empty: silent.
     std::function<void(std::string_view cue)> playCue = {};
     NumbersRoundSettings settings = {};

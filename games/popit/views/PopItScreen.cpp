@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/scene/ProceduralArt.h"
+#include "engine/ui/HomeButton.h"
 #include "games/popit/views/PopItArt.h"
 
 namespace td {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr Color SkyTop{0.80f, 0.90f, 1.00f, 1};
 constexpr Color SkyBottom{0.99f, 0.93f, 0.84f, 1};
-constexpr Color ExitOrange{0.98f, 0.62f, 0.2f, 1};
 constexpr Color TurnGreen{0.30f, 0.74f, 0.46f, 1};
 constexpr Color PadBlue{0.62f, 0.74f, 0.98f, 1};
 constexpr Color KnobPink{0.98f, 0.50f, 0.66f, 1};
@@ -120,11 +120,9 @@ PopItScreen BuildPopItScreen(Node& canvasNode, const PopItScreenDeps& deps) {
     auto& turnButton = screen.turnOver->AddComponent<Button>();
 
     const float exit = PopItScreen::ExitSize;
-    screen.exit = &Boxed(*screen.root, "Exit", {0, 0}, {exit, exit}, {36, 36}, {0, 0});
-    AddImage(*screen.exit, RoundedCardSprite(), ExitOrange, true);
-    Node& exitIcon = Centered(*screen.exit, "Icon", {exit * 0.7f, exit * 0.7f});
-    AddImage(exitIcon, HomeIconSprite(), Color::White(), false);
-    auto& exitButton = screen.exit->AddComponent<Button>();
+    HomeButtonView home = BuildHomeButton(*screen.root, "Exit", {{0, 0}, {0, 0}, {36, 36}, exit});
+    screen.exit = home.node;
+    auto& exitButton = *home.button;
 
     screen.presenter = &screen.root->AddComponent<PopItScreenPresenter>();
     screen.controls = &screen.root->AddComponent<PopItScreenControls>();

@@ -127,31 +127,6 @@ std::shared_ptr<Sprite> RoundedSquare(int size, float cornerFraction) {
     return Finish(std::move(texture), "board_rounded_square");
 }
 
-std::shared_ptr<Sprite> HomeButton(int size) {
-    auto texture = std::make_shared<PixelTexture>(size, size);
-    const float s = static_cast<float>(size), half = s / 2;
-    const Color face{1.0f, 0.97f, 0.9f, 1}, rim{0.96f, 0.55f, 0.42f, 1}, house{0.93f, 0.42f, 0.36f, 1};
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            float r = std::hypot(px - half, py - half);
-            float disc = Cover(r - (half - 1));
-            float inner = Cover(r - (half - 0.09f * s));
-            // The little house: a roof triangle over a square body.
-            float u = (px - half) / s, v = (py - half) / s;  // -0.5..0.5, v down
-            bool roof = v > -0.27f && v < -0.02f && std::abs(u) < (v + 0.27f) * 1.15f;
-            bool body = v >= -0.03f && v < 0.25f && std::abs(u) < 0.19f;
-            bool door = v > 0.07f && v < 0.25f && std::abs(u) < 0.06f;
-            Color c = rim.WithAlpha(disc);
-            if (inner > 0) {
-                Color in = (roof || body) && !door ? house : face;
-                c = {Lerp(rim.r, in.r, inner), Lerp(rim.g, in.g, inner), Lerp(rim.b, in.b, inner), disc};
-            }
-            Put(*texture, x, y, c);
-        }
-    return Finish(std::move(texture), "board_home_button");
-}
-
 }  // namespace BoardPictures
 
 }  // namespace td

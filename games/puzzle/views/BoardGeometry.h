@@ -38,8 +38,6 @@ namespace BoardPictures {
 std::shared_ptr<Sprite> Gradient(Color top, Color bottom, int height = 256);
 // A white rounded square with soft edges (tint it with Image::color).
 std::shared_ptr<Sprite> RoundedSquare(int size = 128, float cornerFraction = 0.22f);
-// A round button face with a little house on it: the way home.
-std::shared_ptr<Sprite> HomeButton(int size = 128);
 }  // namespace BoardPictures
 
 }  // namespace td

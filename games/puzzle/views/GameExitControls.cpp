@@ -1,6 +1,7 @@
 #include "games/puzzle/views/GameExitControls.h"
 
 #include "engine/core/Errors.h"
+#include "engine/ui/HomeButton.h"
 #include "games/puzzle/views/BoardGeometry.h"
 
 namespace td {
@@ -18,6 +19,8 @@ void GameExitControls::Init(FrameScheduler& scheduler, Tweener& tweener, Button&
     });
     _subscriptions +=
         Buffer(_taps.AsObservable(), scheduler, TapWindowSeconds).Subscribe([this](const std::vector<Unit>& window) {
+            _tapsInWindow = 0;
+            if (_dots) _dots->Show(0);
             if (window.size() >= TapsToLeave && _onExit) _onExit();
         });
     _subscriptions += _backKey->onClick.Subscribe([this] {
@@ -25,7 +28,14 @@ void GameExitControls::Init(FrameScheduler& scheduler, Tweener& tweener, Button&
     });
 }
 
+void GameExitControls::SetTapDots(HomeTapDots* dots) {
+    _dots = dots;
+    if (_dots) _dots->Show(_tapsInWindow);
+}
+
 void GameExitControls::OnTap() {
+    ++_tapsInWindow;
+    if (_dots) _dots->Show(_tapsInWindow);
     _hintFade.Kill();
     _hint->color.a = 1;
     Text* hint = _hint;
@@ -49,14 +59,13 @@ GameExitControls& BuildGameExitControls(Node& parent, const GameExitControlsDeps
     AddStretchedRect(root);
 
     // Top-left, just inside the edge band, clear of the board's zones.
-    Node& stopNode = root.CreateChild("StopButton");
-    auto& stopRect = stopNode.AddComponent<RectTransform>();
-    stopRect.anchorMin = stopRect.anchorMax = {0.04f, 0.045f};
-    stopRect.pivot = {0, 0};
-    stopRect.sizeDelta = {GameExitControls::ButtonSize, GameExitControls::ButtonSize};
-    auto& face = stopNode.AddComponent<Image>();
-    face.sprite = BoardPictures::HomeButton();
-    auto& stop = stopNode.AddComponent<Button>();
+    HomeButtonPlace place;
+    place.anchor = {0.04f, 0.045f};
+    place.offset = {};
+    place.size = GameExitControls::ButtonSize;
+    place.tapDots = GameExitControls::TapsToLeave;
+    HomeButtonView home = BuildHomeButton(root, "StopButton", place);
+    auto& stop = *home.button;
 
     Node& hintNode = root.CreateChild("ExitHint");
     auto& hintRect = hintNode.AddComponent<RectTransform>();
@@ -76,6 +85,7 @@ GameExitControls& BuildGameExitControls(Node& parent, const GameExitControlsDeps
 
     auto& controls = root.AddComponent<GameExitControls>();
     controls.Init(deps.scheduler, deps.tweener, stop, back, hint, std::move(onExit));
+    controls.SetTapDots(home.dots);
     controls.SetHintText(deps.localization);
     return controls;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The way out of a game, made for small hands: a round home button in a top corner that leaves
-// only after three taps within one 1.5 s window (each tap flashes a hint saying so), plus an
+// only after three taps within one 1.5 s window (each tap fills a dot under it and flashes a hint
+// for grown-ups saying so; the dots empty when the window passes), plus an
 // unseen button for the device's back key, which leaves at once (it is a grown-up's key).
 // Shared by the drag-and-drop and the scratch screens.
 #include <functional>
@@ -12,6 +13,7 @@
 #include "engine/localization/LocalizedText.h"
 #include "engine/scene/Ui.h"
 #include "engine/tween/Tweener.h"
+#include "engine/ui/HomeButton.h"
 
 namespace td {
 
@@ -39,6 +41,9 @@ public:
     // What the back key clicks: leaves at once.
     Button& BackKeyButton() const { return *_backKey; }
     Text& Hint() const { return *_hint; }
+    // The dots under the home button, one per tap of the current window (null: none shown).
+    HomeTapDots* TapDots() const { return _dots; }
+    void SetTapDots(HomeTapDots* dots);
 
     void SetHintText(const Localization* localization);
 
@@ -49,6 +54,8 @@ private:
     Button* _stop = nullptr;
     Button* _backKey = nullptr;
     Text* _hint = nullptr;
+    HomeTapDots* _dots = nullptr;
+    size_t _tapsInWindow = 0;
     std::function<void()> _onExit;
     Subject<Unit> _taps;
     Tween _hintFade;

@@ -127,26 +127,9 @@ PuzzleScreen BuildPuzzleScreen(Node& canvasNode, const PuzzleScreenDeps& deps) {
 
     screen.effects = &screen.root->CreateChild("Effects");
     AddStretchedRect(*screen.effects);
-    auto balloons = std::make_shared<std::vector<std::shared_ptr<Sprite>>>(std::size(WinDemonstrator::BalloonKeys));
-    for (size_t i = 0; i < balloons->size(); ++i) {
-        const char* key = WinDemonstrator::BalloonKeys[i];
-        auto load =
-            deps.sprites.LoadPrefabObservable("", key).Subscribe([balloons, i, key](const std::shared_ptr<Sprite>& s) {
-                if (!s) Log::Warning("Win: no '{}' picture", key);
-                (*balloons)[i] = s;
-            });
-        load.Detach();  // completes once; the vector outlives it
-    }
-    std::weak_ptr<StarBurstMaker> stars = screen.stars;
-    Canvas* canvasPtr = &canvas;
-    auto boom = [stars, canvasPtr](Node& layer, Vec2 screenPoint) {
-        if (auto maker = stars.lock())
-            maker->Place(layer, {0, 0}, canvasPtr->ScreenToCanvas(screenPoint),
-                         StarBurstStyle{5, 24, 56, 90, 0.5f, {1, 1, 1, 1}});
-    };
-    screen.winDemonstrator = &screen.effects->AddComponent<WinDemonstrator>();
-    screen.winDemonstrator->Init(deps.signalBus, WorldCamera(deps.worldRoot),
-                                 WinDemonstrator::Balloons(deps.input, deps.scheduler, balloons, boom));
+    screen.winDemonstrator = &BuildWinDemonstrator(
+        *screen.effects, {deps.signalBus, deps.input, deps.scheduler, deps.sprites, WorldCamera(deps.worldRoot)},
+        screen.stars);
 
     GameModel* game = &deps.gameModel;
     screen.exitControls = &BuildGameExitControls(*screen.root, {deps.scheduler, deps.tweener, deps.localization},

@@ -122,6 +122,8 @@ void WinDemonstrator::Init(SignalBus& signalBus, Camera* particleCamera, EffectT
     _particleCamera = particleCamera;
     _effect = std::move(effect);
     _signal = signalBus.Subscribe<StartShowingRoundResultsSignal>([this] {
+        // Only the screen in play celebrates: balloons under a hidden canvas are never seen.
+        if (!GetNode().ActiveInHierarchy()) return;
         Camera* camera = _particleCamera ? _particleCamera : SceneCamera(GetNode());
         if (!camera) {
             Log::Warning("Win: no camera to show the balloons through");
@@ -162,6 +164,31 @@ WinDemonstrator::EffectTemplate WinDemonstrator::Balloons(
         };
         return node;
     };
+}
+
+WinDemonstrator& BuildWinDemonstrator(Node& effects, const WinEffectsDeps& deps, std::shared_ptr<StarBurstMaker> stars) {
+    auto balloons = std::make_shared<std::vector<std::shared_ptr<Sprite>>>(std::size(WinDemonstrator::BalloonKeys));
+    for (size_t i = 0; i < balloons->size(); ++i) {
+        const char* key = WinDemonstrator::BalloonKeys[i];
+        auto load =
+            deps.sprites.LoadPrefabObservable("", key).Subscribe([balloons, i, key](const std::shared_ptr<Sprite>& s) {
+                if (!s) Log::Warning("Win: no '{}' picture", key);
+                (*balloons)[i] = s;
+            });
+        load.Detach();  // completes once; the vector outlives it
+    }
+    std::weak_ptr<StarBurstMaker> weakStars = stars;
+    Node* canvasNode = &effects;
+    auto boom = [weakStars, canvasNode](Node& layer, Vec2 screenPoint) {
+        const Canvas* canvas = CanvasOf(*canvasNode);
+        if (auto maker = weakStars.lock(); maker && canvas)
+            maker->Place(layer, {0, 0}, canvas->ScreenToCanvas(screenPoint),
+                         StarBurstStyle{5, 24, 56, 90, 0.5f, {1, 1, 1, 1}});
+    };
+    auto& demonstrator = effects.AddComponent<WinDemonstrator>();
+    demonstrator.Init(deps.signalBus, deps.camera, WinDemonstrator::Balloons(deps.input, deps.scheduler, balloons, boom));
+    demonstrator.Keep(std::move(stars));
+    return demonstrator;
 }
 
 }  // namespace td

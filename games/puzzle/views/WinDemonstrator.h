@@ -17,6 +17,7 @@
 #include "engine/physics/ParticleView.h"
 #include "engine/scene/Graphics.h"
 #include "engine/scene/Input.h"
+#include "games/puzzle/views/StarBurst.h"
 
 namespace td {
 
@@ -80,6 +81,8 @@ public:
     void Init(SignalBus& signalBus, Camera* particleCamera, EffectTemplate effect);
 
     Camera* ParticleCamera() const { return _particleCamera; }
+    // Something the effect template refers to and this component keeps alive (the star bursts).
+    void Keep(std::shared_ptr<void> kept) { _kept = std::move(kept); }
 
     // The standard effect: balloons from `sprites` and a star burst where one pops.
     static EffectTemplate Balloons(const InputRouter& input, FrameScheduler& scheduler,
@@ -89,9 +92,23 @@ public:
 private:
     Camera* _particleCamera = nullptr;
     EffectTemplate _effect;
+    std::shared_ptr<void> _kept;
     std::vector<std::pair<Node*, std::weak_ptr<void>>> _shown;  // the effects still running
     Subscription _signal;
     Subscription _interrupted;
 };
+
+struct WinEffectsDeps {
+    SignalBus& signalBus;
+    const InputRouter& input;
+    FrameScheduler& scheduler;
+    IAssetLoader<Sprite>& sprites;
+    Camera* camera = nullptr;  // null: the scene's camera at each win
+};
+
+// The standard win on a screen's effects layer (a stretched node of a canvas, above the play and
+// below the home button): the balloon pictures are loaded here, and a popped balloon bursts
+// into white stars made by `stars`.
+WinDemonstrator& BuildWinDemonstrator(Node& effects, const WinEffectsDeps& deps, std::shared_ptr<StarBurstMaker> stars);
 
 }  // namespace td

@@ -91,6 +91,7 @@ void ScratchRoundPresenter::OnRevealed() {
                               {0.08f, 0.08f}, 0.6f, 4, 0.5f)
             .SetLink(frame.Lifetime());
     }
+    if (_views.praise) _views.praise();
     _roundModel->NotifyRoundFinished.Execute();
 }
 

@@ -2,6 +2,7 @@
 // Binds the scratch screen to the round and the game session: the screen shows only during a
 // scratch game; each round's picture is loaded, fitted, covered and scratched; enough uncovered
 // reveals it all and finishes the round.
+#include <functional>
 #include <memory>
 
 #include "content/AssetLoader.h"
@@ -27,6 +28,7 @@ public:
         RectTransformResizer* resizer = nullptr;
         Animator* animator = nullptr;      // plays "Blink" after a lift with too little uncovered
         Tweener* tweener = nullptr;        // optional: a little pop when the picture is revealed
+        std::function<void()> praise;      // optional: a word of praise for the reveal
     };
 
     ~ScratchRoundPresenter() override;

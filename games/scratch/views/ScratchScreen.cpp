@@ -68,13 +68,16 @@ ScratchScreen BuildScratchScreen(Node& canvasNode, const ScratchScreenDeps& deps
     screen.resizer = &screen.picture->AddComponent<RectTransformResizer>();
     screen.resizer->Init(*screen.pictureArea);
 
+    screen.effects = &screen.root->CreateChild("Effects");
+    AddStretched(*screen.effects);
+
     screen.controls = &screen.root->CreateChild("Controls");
     AddStretched(*screen.controls);
 
     canvasNode.SetActive(false);
     screen.presenter = &screen.root->AddComponent<ScratchRoundPresenter>();
     screen.presenter->Init(deps.roundModel, deps.sprites, deps.gameModel,
-                           {&canvasNode, screen.image, screen.scratch, screen.resizer, screen.hint, &deps.tweener});
+                           {&canvasNode, screen.image, screen.scratch, screen.resizer, screen.hint, &deps.tweener, deps.praise});
     return screen;
 }
 

@@ -29,10 +29,12 @@ struct ScratchScreenDeps {
     ScratchRoundModel& roundModel;
     GameModel& gameModel;
     IAssetLoader<Sprite>& sprites;
+    std::function<void()> praise = {};  // speaks a word of praise when the picture is revealed
 };
 
 struct ScratchScreen {
     Node* root = nullptr;      // the ScratchScreen panel
+    Node* effects = nullptr;   // "Effects": the win's balloons, over the picture and under the controls
     Node* controls = nullptr;  // "Controls"
     Node* pictureArea = nullptr;
     Node* frame = nullptr;

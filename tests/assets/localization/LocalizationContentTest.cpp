@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/GameElementProviders.h"
+#include "core/RoundTask.h"
 #include "engine/core/Log.h"
 #include "engine/localization/Localization.h"
 #include "engine/localization/PoParser.h"
@@ -82,6 +83,11 @@ std::set<std::string> RequiredTerms() {
     for (int i = 1; i <= 3; ++i) terms.insert(fmt::format("push_local_remainder_{}", i));
     terms.insert("language_name");
     terms.insert("game_exit_hint");  // GameExitControls::HintTerm
+    for (int t = 0; t <= static_cast<int>(RoundTitle::NumbersLearningBoxes); ++t) {
+        const auto title = static_cast<RoundTitle>(t);
+        const std::string_view task = RoundTaskTerm(title);
+        terms.insert(task.empty() ? fmt::format("(the task of {})", ToString(title)) : std::string(task));
+    }
     return terms;
 }
 

@@ -8,6 +8,7 @@
 #include "core/GameModel.h"
 #include "engagement/analytics/AnalyticsEventHandler.h"
 #include "navigation/menu/MenuModel.h"
+#include "tests/common/AnnouncingRound.h"
 #include "tests/common/GameSignalBus.h"
 #include "tests/engagement/analytics/RecordingAnalytics.h"
 
@@ -15,28 +16,9 @@ namespace td {
 namespace {
 
 using testing::AnalyticsCall;
+using testing::AnnouncingRound;
+using testing::OneRoundFactory;
 using testing::RecordingAnalytics;
-
-// A round that announces itself, as every real round does inside StartRound.
-class AnnouncingRound final : public IRoundModel {
-public:
-    explicit AnnouncingRound(SignalBus& bus) : _bus(bus) {}
-    void StartRound(GameType, const std::vector<GameElementModelPtr>& models) override {
-        _bus.Fire(RoundStartingSignal{models, nullptr});
-    }
-
-private:
-    SignalBus& _bus;
-};
-
-class OneRoundFactory final : public RoundModelFactory {
-public:
-    explicit OneRoundFactory(IRoundModel& round) : _round(round) {}
-    IRoundModel& Create(GameType) override { return _round; }
-
-private:
-    IRoundModel& _round;
-};
 
 // One sent event as "name mode=Feed set_name=..." for short comparisons.
 std::string Describe(const AnalyticsCall& call) {

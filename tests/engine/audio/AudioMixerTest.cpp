@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/audio/AudioMixer.h"
@@ -159,7 +160,7 @@ TEST_F(AudioMixerTest, StereoClipsKeepTheirChannelsAndMonoOutputAveragesThem) {
     EXPECT_EQ(monoOut[1], 4096);
 }
 
-TEST_F(AudioMixerTest, SumsBeyondFullScaleAreClamped) {
+TEST_F(AudioMixerTest, SumsBeyondFullScaleAreTurnedDownInsteadOfClipping) {
     std::vector<std::int16_t> samples;
     for (int i = 0; i < 32; ++i) {
         samples.push_back(32767);
@@ -173,10 +174,31 @@ TEST_F(AudioMixerTest, SumsBeyondFullScaleAreClamped) {
     auto out = Mix(16);
     for (int f = 0; f < 16; ++f) {
         SCOPED_TRACE(f);
-        EXPECT_EQ(out[2 * f], 32767);
-        EXPECT_EQ(out[2 * f + 1], -32768);
+        EXPECT_GT(out[2 * f], 29000);
+        EXPECT_LT(out[2 * f], 32000);  // never pinned at full scale
+        EXPECT_LT(out[2 * f + 1], -29000);
+        EXPECT_GT(out[2 * f + 1], -32000);
     }
-    EXPECT_GT(MixFloat(1)[0], 1.5f);  // the float mix is left for the caller to clamp
+    a.PlayPcm(loud);
+    b.PlayPcm(loud);
+    EXPECT_GT(MixFloat(1)[0], 1.5f);  // the float mix is left for the caller to limit
+}
+
+TEST_F(AudioMixerTest, AQuietMixPassesTheLimiterUntouchedAndComesBackAfterALoudBurst) {
+    AudioSource music(mixer);
+    music.PlayPcm(ConstantClip(0.4f, 1.0));
+    music.SetLoop(true);
+    const auto quiet = static_cast<std::int16_t>(std::lround(0.4f * 32767.0f));
+    EXPECT_NEAR(Mix(64)[0], quiet, 1);
+
+    AudioSource shout(mixer);
+    shout.PlayPcm(ConstantClip(0.9f, 0.05));
+    auto during = Mix(2205);  // the whole shout
+    EXPECT_LT(during[0], 32000);
+    EXPECT_GT(during[0], 29000);
+    EXPECT_LT(Mix(64)[0], quiet - 1000);  // let go gradually, not in one step
+    Mix(44100 / 5);
+    EXPECT_NEAR(Mix(64)[0], quiet, 1);
 }
 
 TEST_F(AudioMixerTest, StopSilencesAtOnceAndDoesNotReportFinished) {

@@ -25,6 +25,9 @@ msgstr "Super!"
 msgid "complement_12"
 msgstr "Toll gemacht"
 
+msgid "task_halves"
+msgstr "Finde die passenden Hälften!"
+
 msgid "ui_play"
 msgstr "Spielen"
 
@@ -39,7 +42,7 @@ msgstr ""
 )");
     const auto texts = FixedUtterances(po);
     auto has = [&](const std::string& text) { return std::count(texts.begin(), texts.end(), text); };
-    for (const char* spoken : {"Kuh", "Super!", "Toll gemacht", "0", "7", "42", "100"}) {
+    for (const char* spoken : {"Kuh", "Super!", "Toll gemacht", "Finde die passenden Hälften!", "0", "7", "42", "100"}) {
         SCOPED_TRACE(spoken);
         EXPECT_EQ(has(spoken), 1);
     }
@@ -47,7 +50,7 @@ msgstr ""
         SCOPED_TRACE(unspoken);
         EXPECT_EQ(has(unspoken), 0);
     }
-    EXPECT_EQ(texts.size(), 3u + 101u);
+    EXPECT_EQ(texts.size(), 4u + 101u);
     EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end())) << "the order would change the index between runs";
 }
 

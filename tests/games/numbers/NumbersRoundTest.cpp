@@ -50,7 +50,8 @@ struct RoundRig {
                 Made.push_back({box, view, Clock.Now()});
                 return box;
             },
-            [this] { Compliments.push_back(Clock.Now()); }, View, *Keys, std::move(shelves)});
+            [this] { Compliments.push_back(Clock.Now()); }, View, *Keys, std::move(shelves), NumbersRoundSettings{},
+            [this] { Tasks.push_back({Speech.Said.size(), Made.size()}); }});
     }
 
     const std::vector<ParachutePtr>& Boxes() const { return Presenter->SpawnedItems(); }
@@ -81,6 +82,11 @@ struct RoundRig {
     std::vector<MadeBox> Made;
     std::vector<int> Pulses;
     std::vector<double> Compliments;
+    struct TaskSaid {
+        size_t SpokenBefore;  // utterances asked before it
+        size_t BoxesBefore;   // boxes made before it
+    };
+    std::vector<TaskSaid> Tasks;
     std::unique_ptr<NumbersRoundPresenter> Presenter;
 };
 
@@ -136,6 +142,31 @@ TEST(NumbersRound, EverySpawnFillsSomeShelvesOneIntervalApartWithOnePicture) {
         EXPECT_EQ(rig.State(), RState::WaitAllOpened);
     }
     EXPECT_GT(counts.size(), 3u) << "the number of boxes varies";
+}
+
+TEST(NumbersRound, TheTaskIsSaidOnceAsEachSetOfBoxesStartsBeforeAnyOfItsCount) {
+    RoundRig rig(17);
+    rig.Game.Run().Execute(NumberLearningGame::CalcImages);
+    ASSERT_EQ(rig.Tasks.size(), 1u);
+    EXPECT_EQ(rig.Tasks[0].SpokenBefore, 0u);
+    EXPECT_EQ(rig.Tasks[0].BoxesBefore, 0u) << "said before the first box falls";
+
+    rig.LetAllLand();
+    rig.OpenAll();
+    const size_t n = rig.Count();
+    rig.Press(rig.WrongKey());
+    rig.Press(static_cast<int>(n));
+    rig.Speech.FinishUtterance();
+    rig.Clock.Advance(NumbersRoundPresenter::ComplimentDelaySecs + 0.01);
+    EXPECT_EQ(rig.Tasks.size(), 1u) << "neither the wrong key nor the answer says it again";
+    const size_t spoken = rig.Speech.Said.size();
+    const size_t boxes = rig.Made.size();
+
+    rig.Clock.Advance(NumbersRoundPresenter::CompletedDemoSecs);
+    EXPECT_EQ(rig.State(), RState::SpawnParachutes);
+    ASSERT_EQ(rig.Tasks.size(), 2u) << "the next set of boxes has it again";
+    EXPECT_EQ(rig.Tasks[1].SpokenBefore, spoken) << "after the answer's count";
+    EXPECT_EQ(rig.Tasks[1].BoxesBefore, boxes) << "before the new boxes";
 }
 
 TEST(NumbersRound, OneShelfGetsOneBox) {

@@ -60,6 +60,7 @@ struct MenuRig {
                                                .quitApp = [this] { ++quits; },
                                                .games = Cards(),
                                                .screenSize = screenSize,
+                                               .playCue = [this](std::string_view cue) { cues.emplace_back(cue); },
                                            }));
         if (settle) Settle();
         return *menu;
@@ -83,9 +84,9 @@ struct MenuRig {
     Rect ScreenRect(Node& node) {
         return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node));
     }
-    void Tap(Node& node) {
+    void Tap(Node& node, Vec2 beside = {}) {
         LayoutCanvases(root, screen);
-        Vec2 at = ScreenRect(node).Center();
+        Vec2 at = ScreenRect(node).Center() + beside;
         input.PointerDown(0, at);
         input.PointerUp(0, at);
         input.EndFrame();
@@ -107,6 +108,7 @@ struct MenuRig {
     std::vector<StartGameData> started;
     std::vector<MazeChoice> mazes;
     int quits = 0;
+    std::vector<std::string> cues;
     GameElementSetProviderMock catalog;
     testing::DeclaredSignalBus bus;
     Random random{7};
@@ -482,6 +484,40 @@ TEST(FullScreenGamesMenuTest, PopitBoardsAndTheCountingGameStartFromTheirButtons
         rig.Tap(*button);
     }
     EXPECT_EQ(rig.popits, (std::vector<std::string>{"rect", "hexagon"}));
+}
+
+TEST(MenuBalloonTest, ATapPopsABalloonWithASoundAndABurstAndANewOneFloatsUpLater) {
+    MenuRig rig;
+    auto& menu = rig.Build();
+    Node* balloon = menu.Root().Find("Background/Decoration.balloon_red");
+    ASSERT_NE(balloon, nullptr);
+    auto& image = balloon->RequireComponent<Image>();
+    const Color shown = image.color;
+    const Vec2 rest = balloon->RequireComponent<RectTransform>().anchoredPosition;
+    ASSERT_GT(shown.a, 0.5f);
+
+    rig.Tap(*balloon, {balloon->RequireComponent<RectTransform>().rect.w, 0});
+    EXPECT_FALSE(balloon->RequireComponent<MenuBalloon>().Popped()) << "a tap beside the balloon";
+    EXPECT_TRUE(rig.cues.empty());
+
+    rig.Tap(*balloon);
+    EXPECT_TRUE(balloon->RequireComponent<MenuBalloon>().Popped());
+    EXPECT_EQ(rig.cues, std::vector<std::string>{"balloon_pop"});
+    EXPECT_EQ(image.color.a, 0) << "gone at once";
+    EXPECT_NE(balloon->Parent()->FindChild("BalloonBurst"), nullptr);
+    rig.Tap(*balloon);
+    EXPECT_EQ(rig.cues.size(), 1u) << "nothing left there to pop";
+
+    rig.clock.Advance(MenuBalloon::BurstSeconds + 0.1);
+    EXPECT_EQ(balloon->Parent()->FindChild("BalloonBurst"), nullptr) << "the burst clears itself";
+
+    rig.clock.Advance(MenuBalloon::RespawnSeconds + MenuBalloon::RiseSeconds / 2);
+    EXPECT_EQ(image.color, shown);
+    EXPECT_GT(balloon->RequireComponent<RectTransform>().anchoredPosition.y, rest.y) << "still rising from below";
+    rig.clock.Advance(MenuBalloon::RiseSeconds);
+    EXPECT_EQ(balloon->RequireComponent<RectTransform>().anchoredPosition.y, rest.y);
+    rig.Tap(*balloon);
+    EXPECT_EQ(rig.cues.size(), 2u) << "the new balloon pops too";
 }
 
 }  // namespace

@@ -111,12 +111,12 @@ TEST(MemoryScreenTest, BoardRidesInFromTheRightAndIsReadyAfterFiveSeconds) {
 
     auto& holder = rig.Screen.cardsHolder->RequireComponent<RectTransform>();
     auto& train = rig.Screen.train->RequireComponent<Train>();
-    EXPECT_GT(holder.anchoredPosition.x, ScreenSize.x);
+    EXPECT_LT(holder.anchoredPosition.x, -ScreenSize.x) << "beyond the left edge";
     EXPECT_TRUE(train.IsMoving.Value());
 
     rig.Clock.Advance(MemoryRoundPresenter::RideInSeconds - 0.1);
     EXPECT_EQ(round->CurrentState().Value(), State::LevelSetup);
-    EXPECT_GT(holder.anchoredPosition.x, 0.0f);
+    EXPECT_LT(holder.anchoredPosition.x, 0.0f) << "still coming from the left";
     EXPECT_TRUE(train.IsMoving.Value());
 
     rig.Clock.Advance(0.1 + Frame);
@@ -173,6 +173,38 @@ TEST(MemoryScreenTest, EveryCardLiesOnScreenAndClearOfTheExit) {
                 EXPECT_TRUE(Inside(r, window)) << card->Name() << " at " << r.x << "," << r.y << " " << r.w;
             }
         }
+    }
+}
+
+// On a phone the cards and the parked engine keep 6 mm (at the assumed 400 dpi) from every edge;
+// the engine stands in front, on the board's right, where it arrived from the left.
+TEST(MemoryScreenTest, OnAPhoneTheBoardAndItsEngineKeepSixMillimetresFromEveryEdge) {
+    const Vec2 phone{2340, 1080};
+    const float edge = MemoryRoundPresenter::EdgePixels(phone);
+    EXPECT_NEAR(edge, 94.5f, 0.1f);
+    for (MemoryGameSize size : {MemoryGameSize::Size4, MemoryGameSize::Size12, MemoryGameSize::Size20}) {
+        SCOPED_TRACE(ToString(size));
+        MemoryScreenRig rig;
+        rig.Router.SetScreenSize(phone);
+        LayoutCanvases(rig.Root, phone);
+        rig.Game.StartNewRound("element_set_1", size);
+        rig.Clock.Advance(MemoryRoundPresenter::RideInSeconds + MemoryGameTimes::ShowingFirstTime + 0.1);
+        LayoutCanvases(rig.Root, phone);
+        const Rect train = OnScreen(*rig.Screen.train);
+        std::vector<Rect> parts{train};
+        float cardsRight = 0;
+        for (Node* card : rig.Screen.cards)
+            if (card->ActiveSelf()) {
+                parts.push_back(OnScreen(*card));
+                cardsRight = std::max(cardsRight, parts.back().x + parts.back().w);
+            }
+        for (const Rect& r : parts) {
+            EXPECT_GE(r.x, edge - 0.5f);
+            EXPECT_GE(r.y, edge - 0.5f);
+            EXPECT_LE(r.x + r.w, phone.x - edge + 0.5f);
+            EXPECT_LE(r.y + r.h, phone.y - edge + 0.5f);
+        }
+        EXPECT_GT(train.x, cardsRight) << "the engine stands right of the last column";
     }
 }
 

@@ -46,6 +46,42 @@ TEST_F(ExitTest, ThreeTapsInOneWindowLeaveTwoAndOneAcrossWindowsDoNot) {
     EXPECT_FALSE(canvasNode->ActiveSelf());
 }
 
+// The dots under the home button show the rhythm to a child who cannot read the hint.
+TEST_F(ExitTest, TheHomeButtonsDotsFillWithEachTapAndEmptyWhenTheWindowPasses) {
+    Start("element_set_1", GameType::Feed);
+    HomeTapDots* dots = screen.exitControls->TapDots();
+    ASSERT_NE(dots, nullptr);
+    ASSERT_EQ(dots->Count(), GameExitControls::TapsToLeave);
+    auto filledOnScreen = [&] {
+        size_t n = 0;
+        for (auto& dot : dots->GetNode().Children())
+            if (dot->GetComponent<Image>()->color == HomeTapDots::Filled) ++n;
+        return n;
+    };
+    const Rect button = ScreenRect(*screen.ExitButtonNode());
+    const Rect row = ScreenRect(dots->GetNode());
+    EXPECT_GE(row.y, button.y + button.h) << "under the button, where a finger on it leaves them in sight";
+    EXPECT_EQ(filledOnScreen(), 0u);
+
+    Run(3.0 - clock.Now() + 0.2);  // just inside a window
+    TapHome();
+    EXPECT_EQ(filledOnScreen(), 1u);
+    TapHome();
+    EXPECT_EQ(filledOnScreen(), 2u);
+    Run(1.4);  // the window passes with two taps
+    EXPECT_EQ(filledOnScreen(), 0u);
+    EXPECT_TRUE(Running());
+
+    Run(0.1);
+    TapHome();
+    TapHome();
+    TapHome();
+    EXPECT_EQ(filledOnScreen(), 3u);
+    EXPECT_TRUE(Running());
+    Run(1.5);
+    EXPECT_FALSE(Running()) << "the third tap leaves as its window closes";
+}
+
 TEST_F(ExitTest, EveryTapFlashesTheHintWhichFadesOverOneAndAHalfSeconds) {
     Text& hint = screen.exitControls->Hint();
     EXPECT_EQ(hint.text, GameExitControls::HintEnglish);
@@ -140,6 +176,8 @@ protected:
 };
 
 TEST_F(WinTest, BalloonsRiseOverTheBoardAndGoAfterAFewSeconds) {
+    Start("element_set_2", GameType::Shadows);
+    Run(2.0);
     bus.Fire(StartShowingRoundResultsSignal{});
     Run(4.0);
     auto balloons = Balloons();
@@ -152,6 +190,13 @@ TEST_F(WinTest, BalloonsRiseOverTheBoardAndGoAfterAFewSeconds) {
     EXPECT_GT(seen, 4u) << "they cross the screen";
     Run(2.6);
     EXPECT_EQ(screen.effects->GetComponentInChildren<ParticleView>(), nullptr) << "the effect removes itself";
+}
+
+TEST_F(WinTest, AHiddenScreenLetsNoBalloonsRise) {
+    bus.Fire(StartShowingRoundResultsSignal{});  // another game's win: this screen is not in play
+    Run(1.0);
+    EXPECT_TRUE(Balloons().empty());
+    EXPECT_EQ(screen.effects->GetComponentInChildren<ParticleView>(), nullptr);
 }
 
 TEST_F(WinTest, LeavingDuringTheWinTakesTheBalloonsAlong) {
@@ -173,6 +218,8 @@ TEST_F(WinTest, ATouchWithinTheRadiusPopsABalloonOnceAndItStaysGone) {
         float offset;
         bool pops;
     };
+    Start("element_set_2", GameType::Shadows);
+    Run(2.0);
     for (const Case c : {Case{150, false}, Case{60, true}}) {
         SCOPED_TRACE(c.offset);
         LogCapture log;

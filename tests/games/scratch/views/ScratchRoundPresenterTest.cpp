@@ -68,7 +68,7 @@ protected:
         canvasNode = &root.CreateChild("ScratchCanvas");
         canvasNode->AddComponent<Canvas>();
         router.SetScreenSize(Screen);
-        screen = BuildScratchScreen(*canvasNode, {clock, tweener, input, bus, round, game, loader});
+        screen = BuildScratchScreen(*canvasNode, {clock, tweener, input, bus, round, game, loader, [this] { ++praised; }});
         results = bus.Subscribe<StartShowingRoundResultsSignal>([this] { ++resultsShown; });
     }
 
@@ -131,6 +131,7 @@ protected:
     Node* canvasNode = nullptr;
     ScratchScreen screen;
     int resultsShown = 0;
+    int praised = 0;
     Subscription results;
 };
 
@@ -179,6 +180,7 @@ TEST_F(ScratchScreenTest, RubbingThePictureFreeRevealsItAndFinishesTheRound) {
     Lift(OverTexel(11, 10));
     EXPECT_EQ(screen.hint->CurrentState(), "Blink");
     EXPECT_EQ(resultsShown, 0);
+    EXPECT_EQ(praised, 0);
     clock.Advance(1.0);
     EXPECT_EQ(screen.hint->CurrentState(), "Idle");
     EXPECT_EQ(screen.frame->LocalScale(), (Vec2{1, 1}));
@@ -190,6 +192,7 @@ TEST_F(ScratchScreenTest, RubbingThePictureFreeRevealsItAndFinishesTheRound) {
     EXPECT_LT(Revealed(), total);
     Lift(OverTexel(20, 20));
     EXPECT_EQ(resultsShown, 1);
+    EXPECT_EQ(praised, 1) << "the child hears the praise with the reveal";
     EXPECT_EQ(Revealed(), total);
 
     // The round's timetable brings the next picture, covered afresh.
@@ -287,6 +290,31 @@ TEST_F(ScratchScreenTest, TheScreenKeepsMarginsAndRoomForControls) {
     EXPECT_GE(area.y, 0.08f * Screen.y);
     EXPECT_LE(area.x + area.w, 0.92f * Screen.x);
     EXPECT_LE(area.y + area.h, 0.92f * Screen.y);
+}
+
+// On a tall picture the exit hint reaches over the cover's top edge: it is drawn after the cover,
+// never under it, and so are the win's balloons.
+TEST_F(ScratchScreenTest, TheExitHintAndTheWinAreDrawnOverTheCover) {
+    GameExitControls& exit = BuildGameExitControls(*screen.controls, {clock, tweener}, [this] { game.StopGame(); });
+    Node& balloonNode = screen.effects->CreateChild("Balloon");
+    UiRect(balloonNode);
+    auto& balloon = balloonNode.AddComponent<Image>();
+    balloon.sprite = testing::MakePicture(8, 8, "balloon");
+    store->Add("cat", testing::MakePicture(600, 600, "cat"));
+    StartScratchGame();
+    Frame();
+    ASSERT_TRUE(screen.image->enabled);
+    exit.StopButton().Click();  // shows the hint
+    const std::vector<DrawItem> items = BuildDrawList(root, Screen);
+    auto indexOf = [&](const Component* c) {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].component == c) return static_cast<long>(i);
+        return -1L;
+    };
+    const long cover = indexOf(screen.scratch);
+    ASSERT_GE(cover, 0);
+    EXPECT_GT(indexOf(&exit.Hint()), cover);
+    EXPECT_GT(indexOf(&balloon), cover);
 }
 
 // The home button the app puts in the controls, over a square picture as the shipped ones are.
