@@ -12,6 +12,7 @@ GameElementDto Element(std::string id, std::string bundle, std::string food, std
     GameElementDto dto;
     dto.LeftId = id + "_half_l";
     dto.RightId = id + "_half_r";
+    dto.LargeId = id + "_large";
     dto.Id = std::move(id);
     dto.AssetBundleName = std::move(bundle);
     dto.FoodId = std::move(food);

@@ -20,6 +20,7 @@ struct GameElementDto : GameResourceDtoBase {
     std::string AssetBundleName;
     std::string LeftId;
     std::string RightId;
+    std::string LargeId;  // the picture at twice the size, for a screen it fills; empty: none
 };
 
 struct GameElementSetDto : GameResourceDtoBase {
@@ -48,13 +49,15 @@ public:
           _houseId(dto.HouseId),
           _assetBundleName(dto.AssetBundleName),
           _leftId(dto.LeftId),
-          _rightId(dto.RightId) {}
+          _rightId(dto.RightId),
+          _largeId(dto.LargeId) {}
 
     const std::string& FoodId() const { return _foodId; }
     const std::string& HouseId() const { return _houseId; }
     const std::string& AssetBundleName() const { return _assetBundleName; }
     const std::string& LeftId() const { return _leftId; }
     const std::string& RightId() const { return _rightId; }
+    const std::string& LargeId() const { return _largeId; }
 
 private:
     std::string _foodId;
@@ -62,6 +65,7 @@ private:
     std::string _assetBundleName;
     std::string _leftId;
     std::string _rightId;
+    std::string _largeId;
 };
 
 using GameElementModelPtr = std::shared_ptr<const GameElementModel>;

@@ -9,6 +9,7 @@
 // active flag shows and hides them, their place comes from their own Transform3d.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -42,14 +43,45 @@ struct Mesh3dStats {
 class Scene3dView;
 class MeshRenderer3d;
 
+// Where a renderer's triangles can land on screen: their box and the convex hull of their corners.
+struct ScreenOutline {
+    Rect box;
+    std::vector<Vec2> hull;  // counter-clockwise in screen pixels
+
+    static ScreenOutline Of(std::span<const Vec2> points);
+    // True unless a gap of more than `margin` pixels parts them.
+    bool Overlaps(const ScreenOutline& other, float margin) const;
+};
+
 // The per-frame work, with its buffers kept from frame to frame.
 class Mesh3dPainter {
 public:
+    // With `stills`, the renderers that held still since the last frame go to the renderer as one
+    // still picture (see StillImages) and only the others are lit and projected; the ones a moving
+    // renderer could be drawn in the wrong order with stay out of the picture.
     void Paint(std::span<MeshRenderer3d* const> renderers, const PerspectiveCamera3d& camera,
-               const Lighting3d& lighting, Rect viewport, float alpha, std::vector<Geometry>& out);
+               const Lighting3d& lighting, Rect viewport, float alpha, std::vector<Geometry>& out,
+               StillImages* stills = nullptr);
     const Mesh3dStats& Stats() const { return _stats; }
 
 private:
+    // What every renderer of the frame is seen through.
+    struct Projection {
+        Mat4 view;
+        float focal, cx, cy;
+        Vec3 toLight;
+        Color light;
+        Vec3 eye;
+        const PerspectiveCamera3d* camera;
+        const Lighting3d* lighting;
+        float alpha;
+    };
+    void Project(std::span<MeshRenderer3d* const> renderers, int index, const Projection& p);
+    // Where a renderer's vertices land on screen, as it is now.
+    static ScreenOutline Outline(const MeshRenderer3d& r, const Projection& p);
+    void Clear();
+    // Sorts what was projected since the last Clear and hands it over, marked with stillKey.
+    void Finish(std::span<MeshRenderer3d* const> renderers, std::vector<Geometry>& out, std::uint64_t stillKey);
     struct Triangle {
         int a, b, c;
         int renderer;
@@ -67,6 +99,7 @@ private:
     std::vector<Triangle> _triangles;
     std::vector<SortKey> _keys, _sortBuffer;
     std::vector<int> _remap, _stamp;
+    std::vector<int> _stillSet, _movingSet;  // renderer indices, kept for their buffers
     Mesh3dStats _stats;
 };
 
@@ -100,6 +133,11 @@ private:
     Scene3dView* _view = nullptr;
     std::unique_ptr<Mesh3dPainter> _painter;
     bool _warnedBadMesh = false;
+    // How it was drawn last, for still pictures: everything it looked like, frames since that changed,
+    // and where it landed (known once measured in this state).
+    std::uint64_t _drawnState = 0;
+    int _steadyFrames = 0;
+    std::optional<ScreenOutline> _drawnOutline;
 };
 
 class Scene3dView final : public CustomDrawable {
@@ -119,7 +157,7 @@ public:
 
     // In world space the view fills the screen; under a canvas it fills its element's rectangle.
     void Collect(std::vector<Geometry>& out, const DrawContext& context) override;
-    void Render(Rect viewport, std::vector<Geometry>& out, float alpha = 1);
+    void Render(Rect viewport, std::vector<Geometry>& out, float alpha = 1, StillImages* stills = nullptr);
 
     // The rectangle of the last frame drawn, and a ray through a screen point in it (a touch).
     Rect Viewport() const { return _viewport; }

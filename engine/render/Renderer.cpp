@@ -105,6 +105,7 @@ void Renderer::Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width,
 }
 
 Renderer::~Renderer() {
+    DropStills(true);
     for (auto& [key, entry] : _texts) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : _pixels) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : _scaled)
@@ -555,6 +556,56 @@ void Renderer::DrawGeometry(const Geometry& geometry) {
     _stats.triangles += static_cast<int>(geometry.indices.empty() ? vertices.size() / 3 : geometry.indices.size() / 3);
 }
 
+void Renderer::DrawStill(const Geometry& geometry) {
+    if (auto held = _stills.find(geometry.stillKey); held != _stills.end()) {
+        SDL_RenderCopy(_renderer, held->second.texture, nullptr, &held->second.at);
+        _stats.triangles += 2;
+        return;
+    }
+    DrawGeometry(geometry);
+    // Kept from its second frame running on: a key that lasts one frame is not worth reading back.
+    if (geometry.vertices.empty() || std::find(_stillAskedBefore.begin(), _stillAskedBefore.end(), geometry.stillKey) ==
+                                         _stillAskedBefore.end())
+        return;
+    float minX = geometry.vertices[0].position.x, maxX = minX, minY = geometry.vertices[0].position.y, maxY = minY;
+    for (const Vertex& v : geometry.vertices) {
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+        minY = std::min(minY, v.position.y);
+        maxY = std::max(maxY, v.position.y);
+    }
+    // A pixel more each way than the triangles reach; the pixels outside them are what lies under.
+    SDL_Rect reach{static_cast<int>(std::floor(minX)) - 1, static_cast<int>(std::floor(minY)) - 1, 0, 0}, at;
+    reach.w = static_cast<int>(std::ceil(maxX)) + 2 - reach.x;
+    reach.h = static_cast<int>(std::ceil(maxY)) + 2 - reach.y;
+    if (!SDL_IntersectRect(&reach, &_screen, &at)) return;
+    const Uint32 format = _opaqueFormat ? _opaqueFormat : _format;
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STATIC, at.w, at.h);
+    if (!texture) return;
+    const int pitch = at.w * SDL_BYTESPERPIXEL(format);
+    _converted.resize(static_cast<size_t>(pitch) * static_cast<size_t>(at.h));
+    if (SDL_RenderReadPixels(_renderer, &at, format, _converted.data(), pitch) != 0 ||
+        SDL_UpdateTexture(texture, nullptr, _converted.data(), pitch) != 0) {
+        SDL_DestroyTexture(texture);
+        return;
+    }
+    // Put back unblended: the picture holds what was under the triangles too.
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    _stills[geometry.stillKey] = {texture, at};
+}
+
+void Renderer::DropStills(bool all) {
+    // Only the pictures this frame asked for are kept: a board that changed will not look the old way again soon.
+    for (auto it = _stills.begin(); it != _stills.end();) {
+        if (all || std::find(_stillAsked.begin(), _stillAsked.end(), it->first) == _stillAsked.end()) {
+            SDL_DestroyTexture(it->second.texture);
+            it = _stills.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 namespace {
 // 64-bit FNV-style mixing, a word at a time: the frame's fingerprint costs far less than drawing it.
 class Fingerprint {
@@ -594,6 +645,14 @@ private:
     std::uint64_t _hash = 0xcbf29ce484222325ULL;
 };
 
+// A still key is good only over the same pixels: what was drawn under it is part of the picture kept.
+std::uint64_t StillKeyOver(std::uint64_t below, std::uint64_t key) {
+    Fingerprint f;
+    f.Add(below);
+    f.Add(key);
+    return f.Value() | 1;  // never 0, which means "not still"
+}
+
 void AddSprite(Fingerprint& f, const std::shared_ptr<Sprite>& sprite) {
     f.Add(sprite.get());
     if (!sprite) return;
@@ -602,9 +661,13 @@ void AddSprite(Fingerprint& f, const std::shared_ptr<Sprite>& sprite) {
 }
 }  // namespace
 
+bool Renderer::Holds(std::uint64_t stillKey) { return _stills.contains(StillKeyOver(_below, stillKey)); }
+
 std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
     Fingerprint f;
     f.Add(screenSize);
+    _stillAskedBefore.swap(_stillAsked);
+    _stillAsked.clear();
     _camera = FindCamera(root);
     f.Add(_camera ? _camera->background : Color{});
     _items = BuildDrawList(root, screenSize);
@@ -649,9 +712,18 @@ std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
             case DrawItem::Kind::Custom: {
                 auto& geometries = _custom[i];
                 geometries.clear();
-                DrawContext context{screenSize, _camera, item.screenRect, item.alpha};
+                // Only software drawing gains from still pictures; elsewhere reading pixels back is the slow part.
+                _below = f.Value();
+                DrawContext context{screenSize, _camera, item.screenRect, item.alpha, _software ? this : nullptr};
                 static_cast<CustomDrawable*>(item.component)->Collect(geometries, context);
-                for (const auto& g : geometries) {
+                for (auto& g : geometries) {
+                    if (g.stillKey != 0) {
+                        // The key stands for the triangles, so a frame that puts them back equals one that drew them.
+                        g.stillKey = StillKeyOver(_below, g.stillKey);
+                        _stillAsked.push_back(g.stillKey);
+                        f.Add(g.stillKey);
+                        continue;
+                    }
                     f.Add(g.texture);
                     f.Add(g.vertices.size());
                     f.Bytes(g.vertices.data(), g.vertices.size() * sizeof(Vertex));
@@ -713,13 +785,17 @@ void Renderer::Paint(Vec2 screenSize) {
                          item.canvas ? item.canvas->scaleFactor : 1);
                 break;
             case DrawItem::Kind::Custom:
-                for (auto& g : _custom[i]) DrawGeometry(g);
+                for (auto& g : _custom[i]) {
+                    if (g.stillKey != 0) DrawStill(g);
+                    else DrawGeometry(g);
+                }
                 break;
         }
     }
     // The items point into the scene, which may change before the next frame.
     _items.clear();
     _camera = nullptr;
+    DropStills(false);
     SweepCaches();
 }
 

@@ -37,7 +37,7 @@ struct RenderStats {
     int textTexturesMade = 0;
 };
 
-class Renderer {
+class Renderer final : private StillImages {
 public:
     // fontFolder holds Andika-Regular.ttf and Andika-Bold.ttf, and NotoSansSC-Regular.otf and
     // NotoSansSC-Bold.otf for Chinese; where those come later (the browser), NotoSansSC-Names-*.otf
@@ -102,6 +102,11 @@ private:
     // A turned quad as a 1:1 copy of itself drawn once into a texture; false when it draws the slow way.
     bool DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv, SDL_Color color);
     void DrawGeometry(const Geometry& geometry);
+    // Still geometry: what it and everything under it look like is kept from the second frame running
+    // it is asked for, and put back as a plain copy while its key holds.
+    void DrawStill(const Geometry& geometry);
+    bool Holds(std::uint64_t stillKey) override;
+    void DropStills(bool all);
     // The frame's items with the custom items' triangles collected, and its fingerprint.
     std::uint64_t Prepare(Node& root, Vec2 screenSize);
     void Paint(Vec2 screenSize);
@@ -140,6 +145,14 @@ private:
     Camera* _camera = nullptr;
     std::vector<std::vector<Geometry>> _custom;
     std::optional<std::uint64_t> _shown;  // fingerprint of what the screen shows
+    // Still pictures, keyed by the still key mixed with the fingerprint of everything drawn under it.
+    struct StillEntry {
+        SDL_Texture* texture = nullptr;
+        SDL_Rect at{0, 0, 0, 0};
+    };
+    std::unordered_map<std::uint64_t, StillEntry> _stills;
+    std::vector<std::uint64_t> _stillAsked, _stillAskedBefore;  // by this frame's items and the last one's
+    std::uint64_t _below = 0;  // fingerprint of what lies under the custom item being collected
     bool _ttfReady = false;
     bool _cjkFontMissing = false;
     bool _cjkWhole = false;

@@ -2,6 +2,7 @@
 // The order things are drawn in, shared by the renderer and the pointer hit test (topmost = last).
 // World sprites first, by sorting order then tree order; then each canvas by its sort order, its
 // elements in tree order.
+#include <cstdint>
 #include <vector>
 
 #include "engine/scene/Graphics.h"
@@ -29,6 +30,20 @@ struct Geometry {
     std::shared_ptr<Texture> texture;  // none: plain colour
     std::vector<Vertex> vertices;
     std::vector<int> indices;
+    // Non-zero: triangles that hold still, named by a key that changes with anything they depend on.
+    // The renderer may keep what they and everything under them look like and put that back instead
+    // of drawing them; given no vertices, it puts back what it holds for the key (see StillImages).
+    std::uint64_t stillKey = 0;
+};
+
+// What the renderer keeps of still geometry. A drawable that finds its key held may hand over the
+// key alone and skip making the triangles.
+class StillImages {
+public:
+    virtual bool Holds(std::uint64_t stillKey) = 0;
+
+protected:
+    ~StillImages() = default;
 };
 
 struct DrawContext {
@@ -36,6 +51,7 @@ struct DrawContext {
     const Camera* camera = nullptr;  // the world camera, if any
     Rect screenRect;                 // UI items: their rectangle on screen
     float alpha = 1;
+    StillImages* stills = nullptr;  // none: every still key is drawn from its triangles
 };
 
 // Drawn by something of its own (particles, meshes, the scratch cover): it hands the renderer

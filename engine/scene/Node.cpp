@@ -17,6 +17,7 @@ Node& Node::AddChild(std::unique_ptr<Node> child) {
     TD_ASSERT(child != nullptr, "AddChild needs a node");
     TD_ASSERT(child->_parent == nullptr, "detach a node from its parent before adding it elsewhere");
     child->_parent = this;
+    ++s_transformEpoch;
     _children.push_back(std::move(child));
     return *_children.back();
 }
@@ -30,6 +31,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     std::unique_ptr<Node> self = std::move(*it);
     siblings.erase(it);
     _parent = nullptr;
+    ++s_transformEpoch;
     return self;
 }
 
@@ -84,8 +86,13 @@ std::string Node::GetPath() const {
 }
 
 Affine2 Node::WorldMatrix() const {
+    if (_worldEpoch == s_transformEpoch) return _world;
+    // Multiplied in this order (innermost first), not the parent's world times ours: the same bits
+    // as before caching, so drawn pixels do not move.
     Affine2 m = LocalMatrix();
     for (const Node* p = _parent; p; p = p->_parent) m = p->LocalMatrix() * m;
+    _world = m;
+    _worldEpoch = s_transformEpoch;
     return m;
 }
 

@@ -2,6 +2,7 @@
 // The scene: a tree of named nodes with local transforms, active flags and components.
 // 2D transforms (position with a depth z, rotation about z in degrees, scale); world space is y-up.
 // UI nodes carry a RectTransform and live under a Canvas, in canvas pixels, y-down.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,12 +61,21 @@ public:
 
     // --- transform ---
     Vec3 LocalPosition() const { return _position; }
-    void SetLocalPosition(Vec3 p) { _position = p; }
-    void SetLocalPosition(Vec2 p) { _position = Vec3(p, _position.z); }
+    void SetLocalPosition(Vec3 p) {
+        _position = p;
+        ++s_transformEpoch;
+    }
+    void SetLocalPosition(Vec2 p) { SetLocalPosition(Vec3(p, _position.z)); }
     float LocalRotation() const { return _rotation; }
-    void SetLocalRotation(float degrees) { _rotation = degrees; }
+    void SetLocalRotation(float degrees) {
+        _rotation = degrees;
+        ++s_transformEpoch;
+    }
     Vec2 LocalScale() const { return _scale; }
-    void SetLocalScale(Vec2 s) { _scale = s; }
+    void SetLocalScale(Vec2 s) {
+        _scale = s;
+        ++s_transformEpoch;
+    }
     Affine2 LocalMatrix() const { return Affine2::TRS(_position.XY(), _rotation, _scale); }
     Affine2 WorldMatrix() const;
     Vec2 WorldPosition() const;
@@ -131,6 +141,11 @@ private:
     Vec3 _position;
     float _rotation = 0;
     Vec2 _scale{1, 1};
+    // The world matrix as last worked out, good while no node anywhere has moved or changed parent
+    // since: a frame asks for it several times a node (layout, fingerprint, drawing), with nothing moving between.
+    static inline std::uint64_t s_transformEpoch = 1;
+    mutable std::uint64_t _worldEpoch = 0;
+    mutable Affine2 _world;
     bool _active = true;
     std::shared_ptr<char> _lifetime = std::make_shared<char>(0);
 };

@@ -141,9 +141,10 @@ void BuildBackground(Node& root, const MainMenuDeps& deps) {
         Vec2 at;  // fraction of the screen
         float size;
     };
-    // Along the edges, behind the cards: colour, and the balloons pop under a finger.
+    // Along the edges, behind the cards and clear of the grown-ups' buttons (a pop must never open the
+    // gate): colour, and the balloons pop under a finger.
     static constexpr Decoration decorations[] = {{"balloon_red", {0.035f, 0.46f}, 110},
-                                                 {"balloon_yellow", {0.965f, 0.14f}, 96},
+                                                 {"balloon_yellow", {0.965f, 0.44f}, 96},
                                                  {"balloon_blue", {0.97f, 0.74f}, 104},
                                                  {"star", {0.03f, 0.86f}, 64},
                                                  {"star", {0.5f, 0.03f}, 48},

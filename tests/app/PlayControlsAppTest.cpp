@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "app/GameApp.h"
 #include "audio/settings/views/SettingsPopup.h"
@@ -41,6 +43,15 @@ struct App {
     std::optional<GameApp> game;
     bool started = false;
 };
+
+AppOptions OfSize(Vec2 size) {
+    AppOptions options;
+    options.width = static_cast<int>(size.x);
+    options.height = static_cast<int>(size.y);
+    return options;
+}
+
+Rect ScreenRectOfNode(const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); }
 
 // A wrong answer locks the gate for a while; the virtual clock steps past the first lock.
 void PastTheCoolDown(EngineHost& host) {
@@ -178,19 +189,45 @@ bool Overlap(const Rect& a, const Rect& b) {
 
 // The settings card carries the sound switches, the language grid and the lock and limit row: on a
 // phone and a tablet it stays on screen and nothing lies on top of anything else.
+// A balloon a child pops must never be a grown-up's button underneath.
+TEST(MenuBalloonAppTest, NoBalloonLiesOnAGrownUpsButtonOnAPhoneOrATablet) {
+    for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}, Vec2{1280, 800}}) {
+        SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+        App run(OfSize(size));
+        ASSERT_TRUE(run.started);
+        GameApp& app = *run.game;
+        Frames(run.host, 30);
+        const auto rectOf = ScreenRectOfNode;
+        const GrownUps& grownUps = *app.GrownUpServices();
+        std::vector<Node*> buttons{app.SettingsButtonNode(), grownUps.RateButtonNode(), grownUps.ParentsButtonNode(),
+                                   grownUps.PromoButtonNode()};
+        Node* root = app.SettingsButtonNode();
+        while (root->Parent()) root = root->Parent();
+        std::vector<const Node*> balloons;
+        std::function<void(const Node&)> collect = [&](const Node& node) {
+            if (node.Name().starts_with("Decoration.balloon_")) balloons.push_back(&node);
+            for (const auto& child : node.Children()) collect(*child);
+        };
+        collect(*root);
+        ASSERT_EQ(balloons.size(), 4u);
+        for (const Node* balloon : balloons)
+            for (Node* button : buttons) {
+                if (!button || !button->ActiveInHierarchy()) continue;
+                EXPECT_FALSE(Overlap(rectOf(*balloon), rectOf(*button))) << balloon->Name() << " lies on " << button->Name();
+            }
+    }
+}
+
 TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) {
     for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}}) {
         SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
-        AppOptions options;
-        options.width = static_cast<int>(size.x);
-        options.height = static_cast<int>(size.y);
-        App run(options);
+        App run(OfSize(size));
         ASSERT_TRUE(run.started);
         GameApp& app = *run.game;
         app.Views().Show(SettingsPopup::Name);
         Frames(run.host, 90);
         const SettingsPopup& popup = app.SettingsView();
-        auto rectOf = [](const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); };
+        const auto rectOf = ScreenRectOfNode;
         const Rect panel = rectOf(*popup.panel);
         EXPECT_GE(panel.x, 0);
         EXPECT_GE(panel.y, 0);
@@ -214,7 +251,7 @@ TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) 
                 EXPECT_FALSE(Overlap(r, parts[j].second)) << parts[i].first << " lies on " << parts[j].first;
         }
         if (const char* dir = std::getenv("TD_SHOTS_DIR"))
-            run.host.Screenshot(std::string(dir) + "/settings-" + std::to_string(options.width) + ".png");
+            run.host.Screenshot(std::string(dir) + "/settings-" + std::to_string(static_cast<int>(size.x)) + ".png");
     }
 }
 

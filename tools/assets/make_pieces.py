@@ -4,7 +4,7 @@
 UI pieces (canvas pixels, a zone about 260 x 260), whose children the zone views look up by name:
   <id>_fp    (Feed, animals)   FlipLeft/Full (the food), Full/Shadow and Full/Solved (the animal over it)
   <id>_hp    (Houses, dinosaurs) FlipLeft/House (its house), House/Solved (the dinosaur at the door)
-  <id>_halfp (Halves, all)     Shadow, Full (the whole picture), Half_L, Half_R (meeting in the middle)
+  <id>_halfp (Halves, all)     Shadow, Full (the whole picture), Half_L, Half_R (meeting at the picture's cut)
 Only pictures listed in assets/pictures/index.json are named. Deterministic: the same input gives
 the same bytes.
 
@@ -30,6 +30,7 @@ FARM_FOODS = ["food_2", "food_8", "food_2", "food_1", "food_1", "food_2",
               "food_7", "food_1", "food_1", "food_2", "food_2", "food_1"]
 
 ZONE = 260  # canvas pixels across a zone at the 1280x800 reference
+PICTURE = 320  # the pictures' square, as tools/pictures makes them
 
 
 def elements():
@@ -87,26 +88,30 @@ def house_piece(element, house):
     return ui(f"{element}_hp", children=[ui("FlipLeft", children=[home])])
 
 
-def halves_piece(element, left, right):
+def halves_piece(element, left, right, cut):
+    """cut: the seam's column on the PICTURE-wide picture (index.json), where the halves meet."""
     side = ZONE - 20
     whole = dict(size=(side, side))
+    left_width = side * cut / PICTURE
+    seam = (left_width - side / 2, 0)
     return ui(f"{element}_halfp", children=[
         ui("Shadow", element, **whole),
         ui("Full", element, **whole),
-        # The halves meet on the centre line: together they cover exactly the whole picture.
-        ui("Half_L", left, size=(side / 2, side), pivot=(1, 0.5)),
-        ui("Half_R", right, size=(side / 2, side), pivot=(0, 0.5)),
+        # Side by side on the seam, the halves cover exactly the whole picture.
+        ui("Half_L", left, size=(left_width, side), pivot=(1, 0.5), at=seam),
+        ui("Half_R", right, size=(side - left_width, side), pivot=(0, 0.5), at=seam),
     ])
 
 
-def pieces():
+def pieces(cuts):
     result = {}
     for element, food, house, left, right in elements():
         if food:
             result[f"{element}_fp"] = feed_piece(element, food)
         if house:
             result[f"{element}_hp"] = house_piece(element, house)
-        result[f"{element}_halfp"] = halves_piece(element, left, right)
+        # Pictures made before cuts were recorded split in the middle.
+        result[f"{element}_halfp"] = halves_piece(element, left, right, cuts.get(element, PICTURE // 2))
     return result
 
 
@@ -126,8 +131,9 @@ def main():
 
     index = json.loads((ASSETS / "pictures" / "index.json").read_text(encoding="utf-8"))
     pictures = {p["key"] for p in index["pictures"]}
+    cuts = {p["key"]: p["cut"] for p in index["pictures"] if "cut" in p}
 
-    made = pieces()
+    made = pieces(cuts)
     missing = sorted({s for piece in made.values() for s in named_sprites(piece)} - pictures)
     if missing:
         sys.exit(f"make_pieces: no picture for {', '.join(missing)} in assets/pictures/index.json")

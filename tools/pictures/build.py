@@ -2,8 +2,9 @@
 """Turns pictures.csv into the PNGs, index.json and contact sheet under assets/pictures/.
 
 Every picture goes the same way: SVG -> rsvg-convert at 1024 px -> trim to
-content -> fit into 304 px -> centre on a 320x320 transparent square.  The
-square canvas keeps the left/right halves exactly 160 px wide each.
+content -> fit into 288 px -> centre on a 320x320 transparent square.  Halves
+are cut at the column that splits the picture's opaque area in two, so each
+half shows as much of the animal as the other; index.json records that column.
 """
 import csv
 import json
@@ -21,7 +22,10 @@ SVG_DIR = os.path.join(HERE, "svg")
 NODE_MODULES = os.path.join(HERE, "node_modules")
 
 CANVAS = 320
-CONTENT = 304          # leaves an 8 px margin on the longer side
+# Scratch shows one element picture across most of the screen (about 640 px at 1280x800), so the
+# elements also come at twice the size, as <key>_large; nothing else loads those.
+LARGE = 2
+CONTENT = 288          # a 16 px margin: no picture touches the edge of its tile
 RENDER = 1024          # render big, then shrink, for clean edges
 
 # /usr/local/bin may hold a stand-in convert; the real one lives in /usr/bin.
@@ -29,9 +33,10 @@ CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert
 MONTAGE = "/usr/bin/montage" if os.path.exists("/usr/bin/montage") else "montage"
 ANDIKA = "/usr/share/fonts/truetype/andika/Andika-Bold.ttf"
 
-# Same look as the plain shapes: near-white fill, soft mid-grey outline.
-PLAIN_FILL = "#FAFAFA"
-PLAIN_LINE = "#9E9E9E"
+# Same look as the plain shapes: white fill, dark slate outline. Untinted (a Halves zone)
+# the outline carries the shape on a pale tile; tinted, the fill takes the colour.
+PLAIN_FILL = "#FFFFFF"
+PLAIN_LINE = "#34495E"
 
 # PNGs must come out byte-identical on every run.
 # 8-bit RGBA everywhere so any loader takes them the same way.
@@ -103,6 +108,8 @@ def recolour(svg, params):
 
 
 ICON_TAG = re.compile(r'<icon\s+([^>]*?)/>')
+# A drawing made by editing a set icon's paths names it, for the credits.
+BASED_ON_TAG = re.compile(r'<based-on\s+([^>]*?)/>')
 
 
 def expand_icon_tags(svg, sets, used):
@@ -115,14 +122,19 @@ def expand_icon_tags(svg, sets, used):
         size = attrs.get("size", "100")
         return (f'<svg x="{attrs.get("x", "0")}" y="{attrs.get("y", "0")}" width="{size}" '
                 f'height="{size}" viewBox="{left} {top} {w} {h}">{body}</svg>')
-    return ICON_TAG.sub(repl, svg)
+    def based_on(m):
+        attrs = dict(re.findall(r'(\w+)="([^"]*)"', m.group(1)))
+        sets.icon(attrs["set"], attrs["name"])  # fails loudly on a name the set lacks
+        used.append((attrs["set"], attrs["name"]))
+        return ""
+    return BASED_ON_TAG.sub(based_on, ICON_TAG.sub(repl, svg))
 
 
-def fit_to_canvas(src_png, dst_png):
+def fit_to_canvas(src_png, dst_png, scale=1):
     run([CONVERT, src_png, "-trim", "+repage",
-         "-resize", f"{CONTENT}x{CONTENT}",
+         "-resize", f"{CONTENT * scale}x{CONTENT * scale}",
          "-background", "none", "-gravity", "center",
-         "-extent", f"{CANVAS}x{CANVAS}", *PNG_OUT, dst_png])
+         "-extent", f"{CANVAS * scale}x{CANVAS * scale}", *PNG_OUT, dst_png])
 
 
 def render_svg(svg_text, dst_png, tmp):
@@ -148,10 +160,34 @@ def render_digit(glyph, dst_png, tmp):
     fit_to_canvas(raw, dst_png)
 
 
-def split_halves(full_png, left_png, right_png):
-    half = CANVAS // 2
-    run([CONVERT, full_png, "-crop", f"{half}x{CANVAS}+0+0", "+repage", *PNG_OUT, left_png])
-    run([CONVERT, full_png, "-crop", f"{half}x{CANVAS}+{half}+0", "+repage", *PNG_OUT, right_png])
+def alpha_columns(png):
+    """Sum of alpha down each column of a CANVAS-square picture."""
+    raw = subprocess.run([CONVERT, png, "-alpha", "extract", "-depth", "8", "gray:-"],
+                         check=True, capture_output=True).stdout
+    return [sum(raw[x::CANVAS]) for x in range(CANVAS)]
+
+
+# A cut nearer an edge would leave a sliver no child could match: it stays in the middle 3/5.
+MIN_HALF = CANVAS // 5
+
+
+def visual_centre(png):
+    """The column with half of the opaque area on its left: the T-rex's head and tail each
+    keep their share, where the box's centre would leave the right half only a tail."""
+    columns = alpha_columns(png)
+    total, running = sum(columns), 0
+    for x, a in enumerate(columns):
+        if 2 * (running + a) > total:
+            # Round to whichever edge of this column sits closer to the half-way mark.
+            cut = x + (1 if 2 * (running + a) - total < total - 2 * running else 0)
+            return max(MIN_HALF, min(CANVAS - MIN_HALF, cut))
+        running += a
+    return CANVAS // 2
+
+
+def split_halves(full_png, left_png, right_png, cut):
+    run([CONVERT, full_png, "-crop", f"{cut}x{CANVAS}+0+0", "+repage", *PNG_OUT, left_png])
+    run([CONVERT, full_png, "-crop", f"{CANVAS - cut}x{CANVAS}+{cut}+0", "+repage", *PNG_OUT, right_png])
 
 
 def read_rows(path):
@@ -219,6 +255,12 @@ def main():
                          name=r["name"], source=source)
             entries.append(entry)
             if r["halves"]:
+                # The render of this row is still in tmp/raw.png.
+                fit_to_canvas(os.path.join(tmp, "raw.png"), os.path.join(OUT, key + "_large.png"), LARGE)
+                entries.append(dict(key=key + "_large", file=key + "_large.png", labels=["large"],
+                                    name=r["name"], source=source, large_of=key))
+                cut = visual_centre(dst)
+                entry["cut"] = cut
                 for side, suffix in (("left", "l"), ("right", "r")):
                     hk = f"{r['halves']}_half_{suffix}"
                     entries.append(dict(key=hk, file=hk + ".png", labels=r["labels"],
@@ -226,7 +268,7 @@ def main():
                                         half_of=key, side=side))
                 split_halves(dst,
                              os.path.join(OUT, f"{r['halves']}_half_l.png"),
-                             os.path.join(OUT, f"{r['halves']}_half_r.png"))
+                             os.path.join(OUT, f"{r['halves']}_half_r.png"), cut)
             print(f"  {key}")
 
     with open(os.path.join(OUT, "index.json"), "w", encoding="utf-8") as f:
@@ -253,7 +295,8 @@ def write_credits(sets, credits):
     parts = ["# Picture credits", "",
              "Generated by `tools/pictures/build.sh`; do not edit by hand.",
              "Changes made to every source icon: rendered from SVG to PNG, trimmed, resized",
-             "and centred on a 320x320 canvas; some split into halves; fills recoloured where",
+             "and centred on a 320x320 canvas (the elements also on a 640x640 one); some split",
+             "into halves; fills recoloured where",
              "`index.json` says \"recoloured\".", ""]
     info = {
         "fluent-emoji-flat": ("Fluent Emoji (flat), Copyright (c) Microsoft Corporation",
@@ -282,9 +325,9 @@ def write_credits(sets, credits):
 
 def contact_sheet(entries):
     # Light blue-grey backdrop so the white digits and shapes stay visible.
-    files = [os.path.join(OUT, e["file"]) for e in entries]
+    files = [os.path.join(OUT, e["file"]) for e in entries if "large_of" not in e]
     out = os.path.join(OUT, "contact_sheet.png")
-    run([MONTAGE, "-label", "%t", *files, "-tile", "16x", "-geometry", "96x96+4+4",
+    run([MONTAGE, "-font", ANDIKA, "-label", "%t", *files, "-tile", "16x", "-geometry", "96x96+4+4",
          "-pointsize", "11", "-background", "#C9D6E3", *PNG_OUT, out])
 
 

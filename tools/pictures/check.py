@@ -2,8 +2,10 @@
 """Checks assets/pictures/ against what the game looks up.
 
 Fails loudly on: a missing key, a PNG the index doesn't list (or the other
-way round), a picture over 320 px or not RGBA, or halves that don't put the
-full picture back together pixel for pixel.
+way round), a picture over 320 px or not RGBA, a picture with an opaque pixel
+within MARGIN px of its edge (a half's seam side excepted), halves that don't
+put the full picture back together pixel for pixel, or halves cut so that one
+keeps less than MIN_SHARE of the picture.
 """
 import json
 import os
@@ -16,6 +18,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(os.path.dirname(os.path.dirname(HERE)), "assets", "pictures")
 CONVERT = "/usr/bin/convert" if os.path.exists("/usr/bin/convert") else "convert"
 COMPARE = "/usr/bin/compare" if os.path.exists("/usr/bin/compare") else "compare"
+
+MARGIN = 12        # build.py leaves 16; drawn in a tile, a picture never touches its edge
+MIN_SHARE = 0.4    # of the opaque area, on each side of the halves' seam
 
 ELEMENT_GROUPS = {
     "dinosaurs": [f"d{i}" for i in range(1, 13)],
@@ -41,6 +46,25 @@ def png_info(path):
         raise ValueError("not a PNG")
     w, h, depth, ctype = struct.unpack(">IIBB", head[16:26])
     return w, h, depth, ctype
+
+
+def opaque_box(path):
+    """(left, top, right, bottom) margins of the pixels with any alpha, or None if none."""
+    r = subprocess.run([CONVERT, path, "-alpha", "extract", "-threshold", "0",
+                        "-format", "%@ %w %h", "info:"], capture_output=True, text=True, check=True)
+    box, w, h = r.stdout.split()
+    bw, rest = box.split("x")
+    bh, x, y = (int(v) for v in rest.replace("-", "+-").split("+") if v)
+    bw = int(bw)
+    if bw == 0 or bh == 0:
+        return None
+    return x, y, int(w) - x - bw, int(h) - y - bh
+
+
+def opaque_area(path):
+    raw = subprocess.run([CONVERT, path, "-alpha", "extract", "-depth", "8", "gray:-"],
+                         capture_output=True, check=True).stdout
+    return sum(raw)
 
 
 def main():
@@ -77,10 +101,40 @@ def main():
         if not p.get("name") or not p.get("source") or not p.get("labels"):
             errors.append(f"{p['key']}: name, source and labels must be set")
 
+    large = {p["file"] for p in pictures if "large_of" in p}
+    for group, keys in ELEMENT_GROUPS.items():
+        for k in keys:
+            if k + "_large" not in by_key:
+                errors.append(f"missing key {k}_large (scratch draws it)")
     for fn in sorted(on_disk & listed):
         w, h, depth, ctype = png_info(os.path.join(OUT, fn))
-        if max(w, h) > 320 or depth != 8 or ctype != 6:
+        if max(w, h) > (640 if fn in large else 320) or depth != 8 or ctype != 6:
             errors.append(f"{fn}: {w}x{h} depth {depth} colour type {ctype}")
+
+    for p in pictures:
+        fn = p["file"]
+        if fn not in on_disk:
+            continue
+        box = opaque_box(os.path.join(OUT, fn))
+        if box is None:
+            errors.append(f"{fn}: no opaque pixel")
+            continue
+        # A half is open on the side where it meets the other.
+        sides = dict(zip(("left", "top", "right", "bottom"), box))
+        sides.pop({"left": "right", "right": "left"}.get(p.get("side"), ""), None)
+        near = [f"{side} {gap} px" for side, gap in sides.items() if gap < MARGIN]
+        if near:
+            errors.append(f"{fn}: opaque pixels near the edge ({', '.join(near)}; {MARGIN} px kept)")
+
+    for keys in ELEMENT_GROUPS.values():
+        for k in keys:
+            pre = os.path.join(OUT, half_prefix(k))
+            if not all(os.path.exists(pre + s) for s in ("_half_l.png", "_half_r.png")):
+                continue
+            left, right = opaque_area(pre + "_half_l.png"), opaque_area(pre + "_half_r.png")
+            share = min(left, right) / max(1, left + right)
+            if share < MIN_SHARE:
+                errors.append(f"{k}: one half keeps only {share:.0%} of the picture")
 
     with tempfile.TemporaryDirectory() as tmp:
         joined = os.path.join(tmp, "joined.png")

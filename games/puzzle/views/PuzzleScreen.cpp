@@ -7,9 +7,9 @@ namespace td {
 
 namespace {
 
-constexpr Color SkyTop{0.74f, 0.9f, 0.98f, 1};
-constexpr Color MeadowBottom{0.83f, 0.95f, 0.74f, 1};
-constexpr Color PadColor{1, 1, 1, 0.38f};
+constexpr Color SkyTop = PuzzleScreen::SkyTop;
+constexpr Color MeadowBottom = PuzzleScreen::MeadowBottom;
+constexpr Color PadColor = PuzzleScreen::PadColor;
 
 // Column centres spread with the width; rows sit around the middle, clear of the corner button.
 constexpr float LeftColumn = 0.265f, RightColumn = 0.735f;

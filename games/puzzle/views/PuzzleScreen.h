@@ -63,6 +63,11 @@ struct PuzzleScreen {
     static constexpr size_t ZoneCount = 4;
     static constexpr float ZoneSize = 260;
     static constexpr float ElementSize = 200;
+    // The board behind the zones, top to bottom, and each zone's pad over it: the plain digits and
+    // shapes of a Halves zone must read on these.
+    static constexpr Color SkyTop{0.74f, 0.9f, 0.98f, 1};
+    static constexpr Color MeadowBottom{0.83f, 0.95f, 0.74f, 1};
+    static constexpr Color PadColor{1, 1, 1, 0.38f};
 
     struct Zone {
         Node* node = nullptr;

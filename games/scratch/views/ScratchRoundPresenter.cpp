@@ -46,16 +46,18 @@ void ScratchRoundPresenter::ShowElement(const GameElementModelPtr& element) {
     _views.rawImage->enabled = false;
     _run.Dispose();
     auto received = std::make_shared<bool>(false);
-    const std::string bundle = element->AssetBundleName(), key = element->Id();
+    // Drawn across most of the screen, the picture comes in its large size where there is one.
+    const bool large = !element->LargeId().empty();
+    const std::string bundle = element->AssetBundleName(), key = large ? element->LargeId() : element->Id();
     _load = _assetLoader->LoadPrefabObservable(bundle, key)
                 .Subscribe(
-                    [this, received, bundle, key](const std::shared_ptr<Sprite>& picture) {
+                    [this, received, bundle, key, large](const std::shared_ptr<Sprite>& picture) {
                         *received = true;
                         if (!picture || !picture->texture) {
                             Log::Error("Scratch: no picture '{}' in bundle '{}'", key, bundle);
                             return;
                         }
-                        StartRun(picture);
+                        StartRun(picture, large ? LargeScale : 1);
                     },
                     [](std::exception_ptr error) { Log::Error(MessageOf(error)); },
                     [received, bundle, key] {
@@ -63,7 +65,10 @@ void ScratchRoundPresenter::ShowElement(const GameElementModelPtr& element) {
                     });
 }
 
-void ScratchRoundPresenter::StartRun(const std::shared_ptr<Sprite>& picture) {
+void ScratchRoundPresenter::StartRun(const std::shared_ptr<Sprite>& picture, int scale) {
+    // The mask is a fixed share of the picture's texels: on the large picture the brush grows with
+    // it, so a rub uncovers as much as on the usual one.
+    _views.imageScratch->brush = RawImageScratch::Brush::SoftRound(BrushTexels * scale);
     _views.resizer->Resize(static_cast<float>(picture->texture->Width()),
                            static_cast<float>(picture->texture->Height()));
     _views.rawImage->enabled = true;

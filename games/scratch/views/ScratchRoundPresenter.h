@@ -20,6 +20,10 @@ namespace td {
 
 class ScratchRoundPresenter final : public Component {
 public:
+    // An element's large picture is this many times the size of its usual one.
+    static constexpr int LargeScale = 2;
+    static constexpr int BrushTexels = 5;  // across the brush, on the usual picture's mask
+
     // The screen's parts; all live as long as the presenter (they are built together).
     struct Views {
         Node* gameCanvas = nullptr;        // shown during scratch games only
@@ -37,7 +41,7 @@ public:
 
 private:
     void ShowElement(const GameElementModelPtr& element);
-    void StartRun(const std::shared_ptr<Sprite>& picture);
+    void StartRun(const std::shared_ptr<Sprite>& picture, int scale);
     void OnRevealed();
 
     ScratchRoundModel* _roundModel = nullptr;

@@ -4,13 +4,16 @@
 #include "engine/scene/Ui.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "engine/assets/AssetManifest.h"
 #include "engine/assets/FileAssetStore.h"
+#include "engine/assets/ImageDecoder.h"
 #include "engine/assets/ScenePiece.h"
 #include "engine/core/Log.h"
 
@@ -24,6 +27,26 @@ std::string ReadText(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+ImageData Picture(const std::string& file) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ImageData image;
+    EXPECT_TRUE(ReadFileBytes(kAssets + "/pictures/" + file, bytes, error) && DecodeImage(bytes, image, error))
+        << file << ": " << error;
+    return image;
+}
+
+std::uint8_t Alpha(const ImageData& image, int x, int y) {
+    return image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + 3];
+}
+
+size_t OpaqueArea(const ImageData& image) {
+    size_t area = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) area += Alpha(image, x, y);
+    return area;
 }
 
 class ShippedAssetsTest : public ::testing::Test {
@@ -141,7 +164,7 @@ TEST_F(ShippedAssetsTest, TheZonePiecesHoldTheCatalogsPictures) {
 TEST_F(ShippedAssetsTest, TheTwoHalvesMeetInTheMiddleAndRebuildTheWholePicture) {
     FrameScheduler scheduler;
     FileAssetStore store(kAssets, scheduler);
-    for (const char* key : {"d4_halfp", "shape_10_halfp"}) {
+    for (const char* key : {"d4_halfp", "shape_10_halfp", "d2_halfp", "shape_2_halfp"}) {
         SCOPED_TRACE(key);
         auto piece = Piece(key);
         ASSERT_TRUE(piece);
@@ -159,8 +182,62 @@ TEST_F(ShippedAssetsTest, TheTwoHalvesMeetInTheMiddleAndRebuildTheWholePicture) 
         EXPECT_NEAR(right.x + right.w, full.x + full.w, 1e-3f);
         EXPECT_NEAR(left.y, full.y, 1e-3f);
         EXPECT_NEAR(left.h, full.h, 1e-3f);
+        // The seam sits where the picture was cut, so neither half is squeezed.
+        const Texture& leftPicture = *store.CachedSprites()(Below(piece->Root(), "Half_L")->ui->image)->texture;
+        const Texture& fullPicture = *store.CachedSprites()(Below(piece->Root(), "Full")->ui->image)->texture;
+        EXPECT_NEAR(left.w / full.w, static_cast<float>(leftPicture.Width()) / fullPicture.Width(), 1e-3f);
     }
     EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
+
+// A half cut through the box's middle can be only a tail, a sliver of moon or the foot of a "1".
+TEST_F(ShippedAssetsTest, EachHalfKeepsItsShareOfThePicture) {
+    auto index = nlohmann::json::parse(ReadText(kAssets + "/pictures/index.json"));
+    std::map<std::string, std::pair<std::string, std::string>> halvesOf;
+    for (const auto& picture : index["pictures"])
+        if (picture.contains("half_of")) {
+            auto& pair = halvesOf[picture["half_of"].get<std::string>()];
+            (picture["side"] == "left" ? pair.first : pair.second) = picture["file"].get<std::string>();
+        }
+    ASSERT_EQ(halvesOf.size(), 56u);
+    for (const char* key : {"d2", "shape_10", "digit_1", "africa_4", "digit_4"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(halvesOf.contains(key));
+        const double left = static_cast<double>(OpaqueArea(Picture(halvesOf[key].first)));
+        const double right = static_cast<double>(OpaqueArea(Picture(halvesOf[key].second)));
+        EXPECT_GE(left / (left + right), 0.4);
+        EXPECT_GE(right / (left + right), 0.4);
+    }
+}
+
+// Drawn to fill a tile, a picture keeps clear of the tile's edge; a half only where it meets the other.
+TEST_F(ShippedAssetsTest, EveryPictureKeepsClearOfItsEdges) {
+    constexpr int Margin = 12;
+    auto index = nlohmann::json::parse(ReadText(kAssets + "/pictures/index.json"));
+    for (const auto& picture : index["pictures"]) {
+        const std::string file = picture["file"];
+        const std::string side = picture.value("side", "");
+        SCOPED_TRACE(file);
+        const ImageData image = Picture(file);
+        ASSERT_GT(image.width, 0);
+        int left = image.width, right = image.width, top = image.height, bottom = image.height;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                if (Alpha(image, x, y) > 0) {
+                    left = std::min(left, x);
+                    right = std::min(right, image.width - 1 - x);
+                    top = std::min(top, y);
+                    bottom = std::min(bottom, image.height - 1 - y);
+                }
+        if (side != "right") {
+            EXPECT_GE(left, Margin);
+        }
+        if (side != "left") {
+            EXPECT_GE(right, Margin);
+        }
+        EXPECT_GE(top, Margin);
+        EXPECT_GE(bottom, Margin);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -365,6 +366,134 @@ TEST_F(Scene3dViewTest, BrokenIndicesAreSkippedWithOneWarning) {
     Draw();
     EXPECT_EQ(view->Stats().drawn, 2);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1u);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+// Holds the keys it is told to; remembers the ones it was asked about.
+class FakeStills final : public StillImages {
+public:
+    bool Holds(std::uint64_t key) override {
+        asked.push_back(key);
+        return std::find(held.begin(), held.end(), key) != held.end();
+    }
+    std::vector<std::uint64_t> asked, held;
+};
+
+class Scene3dStillTest : public Scene3dViewTest {
+protected:
+    void DrawWith(FakeStills& stills) {
+        out.clear();
+        view->Render(Viewport, out, 1, &stills);
+    }
+    // The still key handed over this frame (0: none), and the colours of the triangles drawn from the picture.
+    std::uint64_t StillKey() const {
+        for (auto& g : out)
+            if (g.stillKey != 0) return g.stillKey;
+        return 0;
+    }
+    int InPicture(Color c) const {
+        int n = 0;
+        for (auto& g : out)
+            if (g.stillKey != 0)
+                for (size_t i = 0; i < g.indices.size(); i += 3) n += g.vertices[g.indices[i]].color == c;
+        return n;
+    }
+};
+
+TEST_F(Scene3dStillTest, ARendererThatHeldStillGoesInThePictureAndOneThatMovesDoesNot) {
+    AddRenderer("Far", MakeQuad(2), Red, {-3, 0, 0});
+    auto& mover = AddRenderer("Mover", MakeQuad(2), Blue, {3, 0, 0});
+    FakeStills stills;
+    DrawWith(stills);
+    EXPECT_EQ(StillKey(), 0u) << "a first frame has nothing that held still yet";
+    for (int frame = 0; frame < 3; ++frame) {
+        mover.transform.position.y += 0.01f;
+        DrawWith(stills);
+        EXPECT_EQ(InPicture(Red), 2);
+        EXPECT_EQ(InPicture(Blue), 0);
+        EXPECT_EQ(CountColor(Blue), 2);
+    }
+    const std::uint64_t key = StillKey();
+    ASSERT_NE(key, 0u);
+
+    // Held: the key alone stands for the red quad, and only the moving one is made.
+    stills.held = {key};
+    mover.transform.position.y += 0.01f;
+    DrawWith(stills);
+    EXPECT_EQ(StillKey(), key);
+    EXPECT_EQ(CountColor(Red), 0);
+    EXPECT_EQ(CountColor(Blue), 2);
+
+    // The still one moving is a new picture.
+    view->Renderers()[0]->transform.position.x -= 0.5f;
+    mover.transform.position.y += 0.01f;
+    DrawWith(stills);
+    DrawWith(stills);
+    EXPECT_NE(StillKey(), 0u);
+    EXPECT_NE(StillKey(), key);
+}
+
+TEST_F(Scene3dStillTest, AStillRendererAMovingOneCouldSortAfterStaysOutOfThePicture) {
+    struct Case {
+        const char* name;
+        float moverX;
+        int moverLayer;
+        bool greenInPicture;
+    };
+    const Case cases[] = {
+        {"overlapping, the same layer: depth decides, so it is drawn with the mover", 1.5f, 0, false},
+        {"overlapping, the mover a layer below: green must come after it", 1.5f, -1, false},
+        {"overlapping, the mover a layer above: drawn over the picture anyway", 1.5f, 1, true},
+        {"apart", 4.5f, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (root.ChildCount() > 1) root.Child(1).DetachFromParent();
+        AddRenderer("Still", MakeQuad(2), Green, {0, 0, 0});
+        auto& mover = AddRenderer("Mover", MakeQuad(2), Blue, {c.moverX, 0, 0.1f});
+        mover.sortingLayer = c.moverLayer;
+        FakeStills stills;
+        for (int frame = 0; frame < 3; ++frame) {
+            mover.transform.position.y += 0.01f;
+            DrawWith(stills);
+        }
+        EXPECT_EQ(InPicture(Green), c.greenInPicture ? 2 : 0);
+        EXPECT_EQ(CountColor(Green), 2) << "drawn either way";
+        EXPECT_EQ(InPicture(Blue), 0);
+    }
+}
+
+TEST(ScreenOutlineTest, OutlinesOverlapUnlessAGapWiderThanTheMarginPartsThem) {
+    const std::vector<Vec2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}};
+    // A diamond beside the square's corner: the boxes overlap, the shapes need not.
+    auto diamond = [](float cx, float cy) {
+        return std::vector<Vec2>{{cx, cy - 5}, {cx + 5, cy}, {cx, cy + 5}, {cx - 5, cy}};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Vec2> other;
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {"inside", {{2, 2}, {4, 2}, {3, 4}}, true},
+        {"boxes overlap, a diagonal gap of 2.1 px", diamond(14, 14), false},
+        {"a diagonal gap within the margin", diamond(13, 13), true},
+        {"touching the edge", diamond(15, 5), true},
+        {"far away", diamond(40, 5), false},
+    };
+    const ScreenOutline a = ScreenOutline::Of(square);
+    EXPECT_EQ(a.hull.size(), 4u) << "the inner point is not on the hull";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScreenOutline b = ScreenOutline::Of(c.other);
+        EXPECT_EQ(a.Overlaps(b, 1.5f), c.overlaps);
+        EXPECT_EQ(b.Overlaps(a, 1.5f), c.overlaps);
+    }
 }
 
 }  // namespace

@@ -370,3 +370,71 @@ TEST_F(RendererTest, ChineseDrawnByTheStandInIsDrawnAgainWhenTheWholeFontArrives
 
 }  // namespace
 }  // namespace td
+
+namespace td {
+namespace {
+
+// Two overlapping triangles, one of them half see-through, that say they hold still under `key`:
+// given the chance, they hand over the key alone.
+class StillTriangles final : public CustomDrawable {
+public:
+    void Collect(std::vector<Geometry>& out, const DrawContext& context) override {
+        if (context.stills && context.stills->Holds(key)) {
+            ++putBack;
+            out.push_back(Geometry{nullptr, {}, {}, key});
+            return;
+        }
+        Geometry g;
+        const Color solid{0.9f, 0.3f, 0.1f, 1}, glass{0.1f, 0.4f, 0.9f, 0.5f};
+        g.vertices = {{{20.5f, 30.2f}, solid, {}}, {{120.3f, 40.7f}, solid, {}}, {{60.1f, 130.4f}, solid, {}},
+                      {{50.2f, 20.6f}, glass, {}}, {{140.8f, 90.1f}, glass, {}}, {{30.4f, 110.9f}, glass, {}}};
+        g.indices = {0, 1, 2, 3, 4, 5};
+        g.stillKey = key;
+        out.push_back(std::move(g));
+    }
+    std::uint64_t key = 7;
+    int putBack = 0;
+};
+
+TEST_F(RendererTest, StillTrianglesPutBackFromTheirPictureMatchTheDrawnOnesAndFollowWhatLiesUnder) {
+    auto& under = Add(Picture(false), {-0.1f, 0.05f}, 0, {1, 1}, Color::White());
+    auto& still = _root.CreateChild("Still").AddComponent<StillTriangles>();
+    auto drawnAfresh = [&] {
+        Renderer fresh(_sdl, TD_FONTS_DIR);  // holds no picture: draws the triangles
+        fresh.Draw(_root, {kSize, kSize});
+        std::vector<std::uint8_t> pixels(kSize * kSize * 4);
+        SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), kSize * 4);
+        return pixels;
+    };
+    Frame();
+    Frame();  // the second frame running keeps the picture
+    EXPECT_EQ(still.putBack, 0);
+    auto reference = drawnAfresh();
+    EXPECT_EQ(MaxDifference(reference, Frame()), 0);
+    EXPECT_EQ(still.putBack, 1);
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool putBack;  // on the frame right after the change
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, true},
+        {"the picture under moved", [&] { under.GetNode().SetLocalPosition(Vec2{0.05f, 0.05f}); }, false},
+        {"the background", [&] { _root.Child(0).GetComponent<Camera>()->background = {0.1f, 0.1f, 0.5f, 1}; }, false},
+        {"the triangles' key", [&] { still.key = 8; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        Frame();
+        Frame();  // settled: the picture of the scene as it is now is kept
+        c.apply();
+        const int before = still.putBack;
+        auto pixels = Frame();
+        EXPECT_EQ(still.putBack - before, c.putBack ? 1 : 0);
+        EXPECT_EQ(MaxDifference(drawnAfresh(), pixels), 0);
+    }
+}
+
+}  // namespace
+}  // namespace td

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/scene/Input.h"
 
 namespace td {
@@ -35,6 +37,33 @@ TEST(NodeTest, PathsTransformsAndActiveFlags) {
     board.SetActive(true);
     EXPECT_EQ(watch.seen, (std::vector<bool>{false, true}));
     EXPECT_TRUE(zone.ActiveInHierarchy());
+}
+
+TEST(NodeTest, AWorldPositionAskedForBeforeAChangeFollowsEveryKindOfChange) {
+    Node root("Root"), other("Other");
+    other.SetLocalPosition(Vec2{100, 0});
+    auto& parent = root.CreateChild("Parent");
+    auto& child = parent.CreateChild("Child");
+    child.SetLocalPosition(Vec2{1, 0});
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        Vec2 expected;
+    };
+    const Case cases[] = {
+        {"the parent moved", [&] { parent.SetLocalPosition(Vec2{0, 2}); }, {1, 2}},
+        {"the root turned a quarter", [&] { root.SetLocalRotation(90); }, {-2, 1}},
+        {"the parent grew", [&] { parent.SetLocalScale({3, 3}); }, {-2, 3}},
+        {"the child moved", [&] { child.SetLocalPosition(Vec3{0, 1, 0}); }, {-5, 0}},
+        {"the parent went under another node", [&] { other.AddChild(parent.DetachFromParent()); }, {100, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        child.WorldPosition();  // asked for (and kept) as it was
+        c.apply();
+        EXPECT_NEAR(child.WorldPosition().x, c.expected.x, 1e-4);
+        EXPECT_NEAR(child.WorldPosition().y, c.expected.y, 1e-4);
+    }
 }
 
 TEST(NodeTest, LastSiblingIsDrawnOnTop) {

@@ -27,7 +27,10 @@ public:
         GameElementDto cat;
         cat.Id = "cat";
         cat.AssetBundleName = "animals";
-        return Observable<std::vector<GameElementDto>>::Return({cat});
+        GameElementDto cow = cat;  // as the catalog's elements: a picture at twice the size too
+        cow.Id = "cow";
+        cow.LargeId = "cow_large";
+        return Observable<std::vector<GameElementDto>>::Return({cat, cow});
     }
 };
 
@@ -37,7 +40,10 @@ public:
         GameElementSetDto farm;
         farm.Id = "farm";
         farm.ElementIds = {"cat"};
-        return Observable<std::vector<GameElementSetDto>>::Return({farm});
+        GameElementSetDto barn;
+        barn.Id = "barn";
+        barn.ElementIds = {"cow"};
+        return Observable<std::vector<GameElementSetDto>>::Return({farm, barn});
     }
 };
 
@@ -203,6 +209,37 @@ TEST_F(ScratchScreenTest, RubbingThePictureFreeRevealsItAndFinishesTheRound) {
     Frame();
     EXPECT_TRUE(screen.image->enabled);
     EXPECT_EQ(Revealed(), 0);
+}
+
+// The large picture is drawn where there is one; its finer mask gets a larger brush, so the same
+// stroke uncovers the same share of the picture as on the usual size.
+TEST_F(ScratchScreenTest, AnElementsLargePictureIsScratchedLikeTheUsualOne) {
+    store->Add("cat", testing::MakePicture(320, 320, "cat"));
+    store->Add("cow", testing::MakePicture(320, 320, "cow"));
+    store->Add("cow_large", testing::MakePicture(640, 640, "cow_large"));
+    double share[2] = {};
+    const char* sets[2] = {"farm", "barn"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(sets[i]);
+        game.StartGame(sets[i], GameType::ScratchPictureDrawing);
+        Render();
+        Frame();
+        ASSERT_NE(screen.scratch->MaskTexture(), nullptr);
+        const Rect r = ScreenRectOf(screen.picture->RequireComponent<RectTransform>(), *CanvasOf(*screen.picture));
+        const Vec2 middle{r.x + r.w / 2, r.y + r.h / 2};
+        router.PointerDown(1, middle);
+        Frame();
+        router.PointerMove(1, middle + Vec2{4, 0});
+        Frame();
+        const auto& mask = *screen.scratch->MaskTexture();
+        share[i] = static_cast<double>(Revealed()) / (mask.Width() * mask.Height());
+        Lift(middle + Vec2{4, 0});
+        game.StopGame();
+    }
+    EXPECT_EQ(screen.image->sprite->name, "cow_large");
+    EXPECT_EQ(store->LoadCount("cow"), 0) << "the usual size is not loaded as well";
+    ASSERT_GT(share[0], 0);
+    EXPECT_NEAR(share[1], share[0], 0.35 * share[0]);
 }
 
 TEST_F(ScratchScreenTest, AMissingPictureIsLoggedAndNothingElseHappens) {
