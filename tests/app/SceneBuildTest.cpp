@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "tests/app/RunningGame.h"
 #include "engine/scene/DrawList.h"
 
 namespace td {
@@ -26,7 +27,7 @@ protected:
 
     // A headless app on a fresh data directory; its scene not built yet.
     struct Game {
-        explicit Game(const fs::path& dataDir) : host(Options(dataDir)) {
+        explicit Game(const fs::path& dataDir) : host(HeadlessTestOptions(dataDir)) {
             std::string error;
             if (!host.Start(std::string(TD_ASSETS_DIR) + "/fonts", error)) throw std::runtime_error(error);
             app = std::make_unique<GameApp>(host, TD_ASSETS_DIR);
@@ -64,14 +65,6 @@ protected:
 
 private:
     static const char* Name() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-    static AppOptions Options(const fs::path& dataDir) {
-        AppOptions o;
-        o.headless = true;
-        o.width = 960;
-        o.height = 600;
-        o.dataDir = dataDir.string();
-        return o;
-    }
     fs::path _dataDir;
 };
 
