@@ -164,7 +164,12 @@ GameApp::~GameApp() {
     _preferences->Save();
 }
 
-void GameApp::BuildScene() {
+void GameApp::BuildScene(Screens screens) {
+    // A piece left for later is built in the order an eager build makes it, so the scene ends the same.
+    auto later = [this, screens](std::function<void()> step) {
+        if (screens == Screens::All) step();
+        else _laterBuilds.push_back(std::move(step));
+    };
     auto& cameraNode = _host.Root().CreateChild("Main Camera");
     auto& camera = cameraNode.AddComponent<Camera>();
     camera.orthographicSize = 5;
@@ -173,11 +178,22 @@ void GameApp::BuildScene() {
 
     auto& menuCanvas = MakeCanvas(_host.Root(), "Master Canvas", 0);
     MainMenuDeps deps{_sprites, _views, _tweener, _scope.backButtonService, [this] { _host.RequestClose(); }, {}};
+    // A game starts on its built screen, whatever asked for it.
+    auto onBuilt = [this](std::function<void()>& start) {
+        if (start) start = [this, start = std::move(start)] {
+            FinishBuilding();
+            start();
+        };
+    };
     for (auto& module : _modules) {
         for (GameCard& card : module->Cards()) {
             _moduleOf[card.type] = module.get();
             auto& names = _choices[card.type];
-            for (auto& choice : card.choices) names.push_back(choice.name);
+            for (auto& choice : card.choices) {
+                names.push_back(choice.name);
+                onBuilt(choice.start);
+            }
+            onBuilt(card.start);
             deps.games.push_back(std::move(card));
         }
         if (module->FullScreen()) deps.fullScreenGamesActive.push_back(module->IsActive());
@@ -193,7 +209,7 @@ void GameApp::BuildScene() {
     Node& root = _host.Root();
     GameStage stage{*root.FindChild("World"),
                     [&root](const char* name, int sortOrder) -> Node& { return MakeCanvas(root, name, sortOrder); }};
-    for (auto& module : _modules) module->Build(stage);
+    for (auto& module : _modules) later([room = module.get(), stage] { room->Build(stage); });
     // The back key leaves a full-screen game through its home button, never past it to the menu.
     for (auto& module : _modules) {
         if (!module->FullScreen()) continue;
@@ -209,7 +225,7 @@ void GameApp::BuildScene() {
     }
     music.gameEvents = _scope.gameModel.GameEventsObservable();
     _audio->BindMusic(std::move(music), _scope.signalBus);
-    BuildGrownUpsLayer();
+    BuildGrownUpsLayer(later);
     BuildIdleHint();
 
     if (_menu) _analyticsEvents = std::make_unique<AnalyticsEventHandler>(*_scope.analytics, _menu->Model(), _scope.gameModel,
@@ -218,6 +234,34 @@ void GameApp::BuildScene() {
     _bootstrap = std::make_unique<Bootstrap>(*_scope.analytics, *_analyticsStarter, *_preferences, _scope.localization,
                                              Localization::NativeName(Localization::LanguageFromLocale(lang ? lang : "")));
     _bootstrap->Initialize();
+
+    if (_laterBuilds.empty()) return;
+    // A child resting at start sees the rest screen in the first frame.
+    if (Resting()) return FinishBuilding();
+    // Whatever a touch or key opens must exist before it arrives.
+    _host.SetBeforeInput([this] { FinishBuilding(); });
+    // The first frame shows the menu; each frame after it builds one piece (posted work keeps frames coming).
+    _firstFrameSeen = _host.Scheduler().OnFrame([this](double) {
+        if (!_nextBuild.IsActive() && !_laterBuilds.empty()) _nextBuild = _host.Scheduler().Post([this] { BuildNextLater(); });
+    });
+}
+
+void GameApp::BuildNextLater() {
+    if (_laterBuilds.empty()) return;
+    auto step = std::move(_laterBuilds.front());
+    _laterBuilds.pop_front();
+    step();
+    if (!_laterBuilds.empty()) _nextBuild = _host.Scheduler().Post([this] { BuildNextLater(); });
+}
+
+void GameApp::FinishBuilding() {
+    // A step may start something that asks again: each runs once, in order.
+    while (!_laterBuilds.empty()) {
+        auto step = std::move(_laterBuilds.front());
+        _laterBuilds.pop_front();
+        step();
+    }
+    _nextBuild.Dispose();
 }
 
 void GameApp::StartVoice(const std::string& assetsDir) {
@@ -253,26 +297,34 @@ void GameApp::SayTerm(const std::string& term) {
     _scope.speech->Speak(_scope.localization.Translate(term), &_audio->SpeechSource());
 }
 
-void GameApp::BuildGrownUpsLayer() {
+void GameApp::BuildGrownUpsLayer(const std::function<void(std::function<void()>)>& later) {
     // Above every game: the gate and the grown-ups' popups.
     auto& canvas = MakeCanvas(_host.Root(), "Popup Canvas", 20);
     auto& layer = CreateStretchedChild(canvas, "Popups");
-    _gateView = &BuildParentalGatesPopup(
-        layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization, &_host.Input()});
-    _settingsPopup =
-        BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization,
-                                   _languageChoice.get(), PlayControls::SettingsRows});
+    // The gate and the settings card come first among the popups, wherever they are built.
+    later([this, &layer] {
+        const std::size_t before = layer.ChildCount();
+        _gateView = &BuildParentalGatesPopup(
+            layer, {_gate, _views, _scope.backButtonService, _tweener, &_scope.localization, &_host.Input()});
+        _settingsPopup =
+            BuildSettingsPopup(layer, {_audio->Settings(), _views, _scope.backButtonService, _tweener, &_scope.localization,
+                                       _languageChoice.get(), PlayControls::SettingsRows});
+        for (std::size_t made = before; made < layer.ChildCount(); ++made)
+            layer.Child(made).SetSiblingIndex(static_cast<int>(made - before));
+    });
     _grownUps = std::make_unique<GrownUps>(GrownUpsDeps{
         _host, _config, _dataDir, *_preferences, *_scope.analytics, *_http, _gate, _scope.localization, _scope.random,
         [this](const std::string& text) { _scope.speech->Speak(text, &_audio->SpeechSource()); }});
+    // The corner's buttons are on the menu: built with it.
     if (Node* top = _menu ? _menu->Root().FindChild(CanvasSwitcher::TopViewName) : nullptr) {
         _settingsButton = &BuildSettingsButton(*top, {_gate, *_scope.analytics, _views, _tweener}).GetNode();
         _grownUps->BuildViews(layer, *top, _views, _scope.backButtonService, _tweener);
     }
-    BuildPlayControls(layer);
+    BuildPlayControls();
+    later([this, &layer] { BuildPlayViews(layer); });
 }
 
-void GameApp::BuildPlayControls(Node& popups) {
+void GameApp::BuildPlayControls() {
     PlayedGames games{_scope.gameModel, _scope.signalBus, {}};
     for (auto& [type, module] : _moduleOf) {
         const bool listed = std::any_of(games.rooms.begin(), games.rooms.end(),
@@ -283,6 +335,9 @@ void GameApp::BuildPlayControls(Node& popups) {
         PlayControlsDeps{_host, _dataDir, *_preferences, _gate, _audio->Mixer(),
                          [this](const std::string& term) { SayTerm(term); }},
         std::move(games));
+}
+
+void GameApp::BuildPlayViews(Node& popups) {
     // Above the games and the menu, below the gate: a grown-up can still answer it over the rest.
     auto& restCanvas = MakeCanvas(_host.Root(), "Rest Canvas", 15);
     _playControls->BuildViews({popups, CreateStretchedChild(restCanvas, "Rest"), _settingsPopup.panel,
@@ -345,7 +400,8 @@ bool GameApp::Offers(GameType type, const std::string& set) const {
     return it != _choices.end() && std::find(it->second.begin(), it->second.end(), set) != it->second.end();
 }
 
-GameModule* GameApp::ModuleOf(GameType type) const {
+GameModule* GameApp::ModuleOf(GameType type) {
+    FinishBuilding();
     auto it = _moduleOf.find(type);
     return it == _moduleOf.end() ? nullptr : it->second;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The running game: the application scope of models, the engine services the screens use, the
 // games' rooms from the registry and the scene built from them (the menu, each game's screen).
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -44,7 +46,16 @@ public:
     GameApp& operator=(const GameApp&) = delete;
     ~GameApp();
 
-    void BuildScene();
+    // How much of the scene BuildScene makes before it returns.
+    enum class Screens {
+        All,        // every screen at once
+        MenuFirst,  // the menu; the games' screens and the grown-ups' popups follow, one a frame after
+                    // the first frame, or all at once when a touch, a key or a game's start needs them
+    };
+    void BuildScene(Screens screens = Screens::All);
+    // Builds at once whatever BuildScene left for later.
+    void FinishBuilding();
+    bool Built() const { return _laterBuilds.empty(); }
     void OnScreenSize(Vec2 size);
 
     AppScope& Scope() { return _scope; }
@@ -60,8 +71,15 @@ public:
     const TtsSpeechService& Voice() const { return *_voice; }
     // The grown-ups' corner of the menu, for the autoplayer.
     Node* SettingsButtonNode() const { return _settingsButton; }
-    const ParentalGates* GateView() const { return _gateView; }
-    const SettingsPopup& SettingsView() const { return _settingsPopup; }
+    // These build what is left first: a caller looks for a popup to touch.
+    const ParentalGates* GateView() {
+        FinishBuilding();
+        return _gateView;
+    }
+    const SettingsPopup& SettingsView() {
+        FinishBuilding();
+        return _settingsPopup;
+    }
     GrownUps* GrownUpServices() { return _grownUps.get(); }
     ViewManager& Views() { return _views; }
     // The daily limit, the rest screen, the child lock and the week chart; none before BuildScene.
@@ -80,14 +98,16 @@ public:
     std::string DefaultSet(GameType type) const;
     bool Offers(GameType type, const std::string& set) const;
 
-    // The games' rooms, in menu order; the one that offers a kind (null for none).
+    // The games' rooms, in menu order; the one that offers a kind (null for none), its screen built.
     const std::vector<std::unique_ptr<GameModule>>& Modules() const { return _modules; }
-    GameModule* ModuleOf(GameType type) const;
+    GameModule* ModuleOf(GameType type);
 
 private:
     void LoadLanguages(const std::string& assetsDir);
-    void BuildGrownUpsLayer();
-    void BuildPlayControls(Node& popups);
+    void BuildGrownUpsLayer(const std::function<void(std::function<void()>)>& later);
+    void BuildPlayControls();
+    void BuildPlayViews(Node& popups);
+    void BuildNextLater();
     void BuildIdleHint();
     // The picture standing for a game in the week chart.
     std::shared_ptr<Sprite> GamePicture(const std::string& game);
@@ -133,6 +153,8 @@ private:
     std::unique_ptr<RoundTaskSpeaker> _roundTasks;
     Subscriptions _subscriptions;
     std::vector<std::unique_ptr<BackKeyLeaves>> _backKeyLeaves;
+    std::deque<std::function<void()>> _laterBuilds;  // in the order an eager build makes them
+    Subscription _firstFrameSeen, _nextBuild;
 };
 
 }  // namespace td

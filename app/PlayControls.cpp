@@ -133,10 +133,13 @@ void PlayControls::BuildViews(const PlayViewsDeps& deps) {
     AddImage(lockRow, PopupArt::RoundedRect(static_cast<int>(halfRow.x), static_cast<int>(halfRow.y), 30),
              PopupArt::Soft, true);
     auto& lockToggle = lockRow.AddComponent<Toggle>();
-    Node& lockLabel = CreateAnchoredChild(lockRow, "Label", {halfRow.x - 110, halfRow.y}, {0, 0.5f},
-                                          {(halfRow.x - 110) / 2 + 18, 0});
+    // From the row's left edge to a finger's gap before the switch.
+    const float lockLabelWidth = halfRow.x - 16 - 90 - 14;
+    Node& lockLabel = CreateAnchoredChild(lockRow, "Label", {lockLabelWidth, halfRow.y}, {0, 0.5f},
+                                          {16 + lockLabelWidth / 2, 0});
     auto& lockText = lockLabel.AddComponent<Text>();
     lockText.fontSize = 34;
+    lockText.FitWidth(22);
     lockText.align = TextAlign::Left;
     lockLabel.AddComponent<LocalizedLabel>().Bind(deps.localization, "ui_child_lock", "Child lock");
     Node& mark = CreateAnchoredChild(lockRow, "Mark", {72, 72}, {1, 0.5f}, {-54, 0});
@@ -172,15 +175,17 @@ void PlayControls::BuildViews(const PlayViewsDeps& deps) {
     Node& hands = CreateStretchedChild(clock, "Picture");
     UiRect(hands).sizeDelta = {-22, -22};
     AddImage(hands, PlayArt::Clock(), Color::White(), false);
-    const float textWidth = halfRow.x - 110;
+    const float textWidth = halfRow.x - 100 - 16;
     Node& caption = CreateAnchoredChild(limitRow, "Caption", {textWidth, 34}, {0, 0.5f}, {100 + textWidth / 2, -22});
     auto& captionText = caption.AddComponent<Text>();
     captionText.fontSize = 26;
+    captionText.FitWidth(20, 1);
     captionText.align = TextAlign::Left;
     caption.AddComponent<LocalizedLabel>().Bind(deps.localization, "ui_daily_limit", "A day");
     Node& value = CreateAnchoredChild(limitRow, "Value", {textWidth, 44}, {0, 0.5f}, {100 + textWidth / 2, 16});
     auto& valueText = value.AddComponent<Text>();
     valueText.fontSize = 34;
+    valueText.FitWidth(20, 1);
     valueText.align = TextAlign::Left;
     Text* valuePtr = &valueText;
     const Localization* localization = deps.localization;

@@ -5,6 +5,7 @@
 #endif
 
 #include <cstdlib>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -102,16 +103,23 @@ int main(int argc, char** argv) {
     }
 #ifndef __EMSCRIPTEN__
     // A headless check without --data-dir keeps nothing, as everywhere else.
+    // The file is read while the window and its renderer open (nothing is drawn before that).
     std::shared_ptr<td::ArtCache> artCache;
+    std::future<std::shared_ptr<td::ArtCache>> artRead;
     if (!options.headless || !options.dataDir.empty()) {
-        artCache = std::make_shared<td::ArtCache>(
-            (std::filesystem::path(options.dataDir.empty() ? td::DefaultDataDir() : options.dataDir) / "cache" / "art.bin").string(),
-            BuildIdentity());
-        td::UseArtCache(artCache);
+        std::string path =
+            (std::filesystem::path(options.dataDir.empty() ? td::DefaultDataDir() : options.dataDir) / "cache" / "art.bin").string();
+        artRead = std::async(std::launch::async, [path, identity = BuildIdentity()] {
+            return std::make_shared<td::ArtCache>(path, identity);
+        });
     }
 #endif
     td::EngineHost host(options);
-    if (!host.Start(assets + "/fonts", error)) {
+    const bool started = host.Start(assets + "/fonts", error);
+#ifndef __EMSCRIPTEN__
+    if (artRead.valid()) td::UseArtCache(artCache = artRead.get());
+#endif
+    if (!started) {
         std::cerr << "tumbledew: " << error << "\n";
         return 1;
     }
@@ -125,7 +133,8 @@ int main(int argc, char** argv) {
             std::cout << (ok ? "Gallery written to " : "Gallery incomplete: ") << options.gallery << "\n";
             return ok ? EXIT_SUCCESS : EXIT_FAILURE;
         }
-        app.BuildScene();
+        // The first frame shows the menu as soon as it is built; the rest follows in the next frames.
+        app.BuildScene(td::GameApp::Screens::MenuFirst);
         td::RunStats stats(app.Scope().signalBus);
         // The session games' rounds end with the bus's finished signal, which the stats count already.
         for (auto& module : app.Modules())

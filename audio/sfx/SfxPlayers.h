@@ -8,6 +8,7 @@
 //   DraggableElementSfx  shown: element.ShowCommand, dragged: element.Dragged (delivers its value at once)
 //   ButtonClickPlayer    clicks: button.onClick
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "audio/sfx/SoundBank.h"
@@ -22,14 +23,17 @@ namespace td {
 class SfxPlayerBase {
 public:
     SfxPlayerBase(AudioSource& source, std::shared_ptr<const AudioClip> clip);
+    // The bank's clip, asked for at the first play: binding never waits for a decode.
+    SfxPlayerBase(AudioSource& source, SoundBank& bank, std::string_view clip);
 
     // Overlapping one-shot of the clip; nothing when there is no clip.
     void Play() const;
-    const std::shared_ptr<const AudioClip>& Clip() const { return _clip; }
 
 private:
     AudioSource* _source;
-    std::shared_ptr<const AudioClip> _clip;
+    mutable SoundBank* _bank = nullptr;  // until the clip is had
+    std::string _name;
+    mutable std::shared_ptr<const AudioClip> _clip;
 };
 
 // The click of a button.

@@ -275,6 +275,9 @@ void EngineHost::PollEvents() {
     }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        const bool input = e.type == SDL_FINGERDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_KEYDOWN ||
+                           e.type == SDL_KEYUP;
+        if (input && _beforeInput) _beforeInput();
         switch (e.type) {
             case SDL_QUIT: RequestClose(); break;
             case SDL_APP_WILLENTERBACKGROUND: _paused.Set(true); break;

@@ -43,6 +43,8 @@ public:
     ReadOnlyObservable<bool> Paused() const { return _paused; }
     // Called after the clock has advanced and before drawing, once per frame.
     void SetUpdate(std::function<void(double)> update) { _update = std::move(update); }
+    // Called before a frame's touches, clicks and keys are delivered, so whatever they open exists.
+    void SetBeforeInput(std::function<void()> action) { _beforeInput = std::move(action); }
 
     // A synthetic finger through the same event path as a real one (scripts and the autoplayer).
     // The autoplayer's finger is apart from the script's (0-31), so both can play at once.
@@ -100,6 +102,7 @@ private:
     RunReport _report;
     ObservableValue<bool> _paused{false};
     std::function<void(double)> _update;
+    std::function<void()> _beforeInput;
     std::function<void()> _closeHandler;
     std::function<void()> _fullscreenLeft;
     bool _kiosk = false;

@@ -210,11 +210,11 @@ void Renderer::RefreshCjkFont() {
     }
 }
 
-Renderer::TextEntry* Renderer::TextTexture(const Text& text, float pixelSize) {
+Renderer::TextEntry* Renderer::TextTexture(const Text& text, const std::string& line, float pixelSize) {
     SDL_Color ink = ToSdl(text.color.WithAlpha(1)), rim = ToSdl(text.outlineColor.WithAlpha(1));
-    const bool cjk = HasCjk(text.text);
+    const bool cjk = HasCjk(line);
     if (cjk && !_cjkWhole) RefreshCjkFont();  // before the entry: finding the font may drop entries
-    KeyBytes(_textKey, {}) << std::string_view(text.text) << std::lround(pixelSize) << text.bold << text.outline << ink.r
+    KeyBytes(_textKey, {}) << std::string_view(line) << std::lround(pixelSize) << text.bold << text.outline << ink.r
                            << ink.g << ink.b << rim.r << rim.g << rim.b;
     auto& entry = _texts[_textKey];
     entry.lastUsedFrame = _frame;
@@ -223,12 +223,12 @@ Renderer::TextEntry* Renderer::TextTexture(const Text& text, float pixelSize) {
     if (!font) return nullptr;
     entry.stopgap = cjk && !_cjkWhole;
     // Colours are baked in; a fade only changes the alpha at draw time.
-    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.text.c_str(), ink);
+    SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), ink);
     if (!surface) return nullptr;
     if (text.outline > 0) {
         int outline = std::max(1, static_cast<int>(std::lround(text.outline * pixelSize / text.fontSize)));
         TTF_SetFontOutline(font, outline);
-        SDL_Surface* back = TTF_RenderUTF8_Blended(font, text.text.c_str(), rim);
+        SDL_Surface* back = TTF_RenderUTF8_Blended(font, line.c_str(), rim);
         TTF_SetFontOutline(font, 0);
         if (back) {
             SDL_Rect at{outline, outline, surface->w, surface->h};
@@ -475,11 +475,16 @@ void Renderer::DrawText(const Text& text, const Rect& rect, float alpha, float s
     if (text.text.empty()) return;
     Color color = Color::White().WithAlpha(text.color.a * alpha);
     if (color.a <= 0) return;
+    if (text.minFontSize > 0) {
+        DrawFittedText(text, rect, color, scale);
+        return;
+    }
     float pixelSize = text.fontSize * scale;
-    TextEntry* entry = TextTexture(text, pixelSize);
+    TextEntry* entry = TextTexture(text, text.text, pixelSize);
     if (!entry || !entry->texture) return;
     float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
     if (w > rect.w && w > 0) {  // shrink to fit rather than spill over
+        pixelSize *= rect.w / w;
         h *= rect.w / w;
         w = rect.w;
     }
@@ -488,6 +493,68 @@ void Renderer::DrawText(const Text& text, const Rect& rect, float alpha, float s
     float y = rect.y + (rect.h - h) / 2;
     Vec2 corners[4] = {{x, y + h}, {x + w, y + h}, {x + w, y}, {x, y}};
     DrawQuad(entry->texture, corners, {0, 0, 1, 1}, color);
+    _drawnTexts.emplace_back(&text, DrawnText{{x, y, w, h}, pixelSize, 1, false});
+}
+
+const FittedText& Renderer::Fitted(const Text& text, Vec2 box, float scale) {
+    KeyBytes(_fitKey, {}) << std::string_view(text.text) << std::lround(box.x) << std::lround(box.y)
+                          << std::lround(text.fontSize * scale * 4) << std::lround(text.minFontSize * scale * 4)
+                          << text.maxLines << text.bold;
+    auto& entry = _fits[_fitKey];
+    entry.lastUsedFrame = _frame;
+    if (entry.fit.fontSize > 0) return entry.fit;
+    // Measured with one font and scaled: widths grow with the size all but a pixel of hinting (the
+    // draw squeezes that pixel), and every size tried would open a font of its own.
+    const float reference = std::max(1.0f, std::floor(text.fontSize * scale));
+    TTF_Font* font = FontFor(reference, text.bold, HasCjk(text.text));
+    entry.fit = FitText(text.text, {std::floor(box.x), std::floor(box.y)}, text.fontSize * scale,
+                        text.minFontSize * scale, text.maxLines, [font, reference](std::string_view line, float size) {
+                            int w = 0, h = 0;
+                            if (font) TTF_SizeUTF8(font, std::string(line).c_str(), &w, &h);
+                            return Vec2{static_cast<float>(w), static_cast<float>(h)} * (size / reference);
+                        });
+    return entry.fit;
+}
+
+void Renderer::DrawFittedText(const Text& text, const Rect& rect, Color color, float scale) {
+    if (HasCjk(text.text) && !_cjkWhole) RefreshCjkFont();  // the fit measures with the font that draws
+    // Fitted to the box as laid out: a punch or a popup growing in scales the lines, never refits them.
+    const auto* layout = text.GetNode().GetComponent<RectTransform>();
+    const Vec2 box = layout ? Vec2{layout->rect.w * scale, layout->rect.h * scale} : Vec2{rect.w, rect.h};
+    if (box.x <= 0 || box.y <= 0) return;
+    const Vec2 grow{rect.w / box.x, rect.h / box.y};
+    const FittedText& fit = Fitted(text, box, scale);
+    if (fit.lines.empty()) return;
+    // Lines a pitch apart, the block centred on the box; each texture centred on its line.
+    const float pitch = fit.fontSize * FitLinePitch;
+    const float blockTop = (box.y - pitch * static_cast<float>(fit.lines.size())) / 2;
+    float left = box.x, right = 0;
+    for (size_t i = 0; i < fit.lines.size(); ++i) {
+        TextEntry* entry = TextTexture(text, fit.lines[i], fit.fontSize);
+        if (!entry || !entry->texture) continue;
+        float w = static_cast<float>(entry->width), h = static_cast<float>(entry->height);
+        if (w > box.x) {  // the hinting's pixel
+            h *= box.x / w;
+            w = box.x;
+        }
+        const float x = text.align == TextAlign::Left ? 0 : text.align == TextAlign::Right ? box.x - w : (box.x - w) / 2;
+        const float y = blockTop + pitch * (static_cast<float>(i) + 0.5f) - h / 2;
+        const Rect at{rect.x + x * grow.x, rect.y + y * grow.y, w * grow.x, h * grow.y};
+        Vec2 corners[4] = {{at.x, at.y + at.h}, {at.x + at.w, at.y + at.h}, {at.x + at.w, at.y}, {at.x, at.y}};
+        DrawQuad(entry->texture, corners, {0, 0, 1, 1}, color);
+        left = std::min(left, x);
+        right = std::max(right, x + w);
+    }
+    if (right <= left) return;
+    const float lines = static_cast<float>(fit.lines.size());
+    const Rect drawn{rect.x + left * grow.x, rect.y + blockTop * grow.y, (right - left) * grow.x, pitch * lines * grow.y};
+    _drawnTexts.emplace_back(&text, DrawnText{drawn, fit.fontSize, static_cast<int>(fit.lines.size()), fit.cut});
+}
+
+std::optional<Renderer::DrawnText> Renderer::Drawn(const Text& text) const {
+    for (const auto& [which, drawn] : _drawnTexts)
+        if (which == &text) return drawn;
+    return std::nullopt;
 }
 
 namespace {
@@ -711,6 +778,8 @@ std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
                 f.Add(text.bold);
                 f.Add(text.outline);
                 f.Add(text.outlineColor);
+                f.Add(text.minFontSize);
+                f.Add(text.maxLines);
                 f.Add(item.screenRect);
                 f.Add(item.alpha);
                 f.Add(item.canvas ? item.canvas->scaleFactor : 1.0f);
@@ -771,6 +840,7 @@ void Renderer::Paint(Vec2 screenSize) {
     _steadyBefore.swap(_steady);
     _steady.clear();
     _stats = {};
+    _drawnTexts.clear();
     // Under an opaque picture or colour that fills the screen, a clear is a whole screen of wasted writes.
     if (_items.empty() || !CoversScreen(_items.front())) {
         Color background = _camera ? _camera->background : Color{0.95f, 0.95f, 0.9f, 1};
@@ -829,6 +899,7 @@ void Renderer::EvictUnseen(std::int64_t pixels) {
 void Renderer::SweepCaches() {
     // Texts unseen for a few seconds go; a changing counter must not fill memory.
     if (_frame % 120 != 0) return;
+    std::erase_if(_fits, [this](const auto& fit) { return _frame - fit.second.lastUsedFrame > 240; });
     for (auto it = _texts.begin(); it != _texts.end();) {
         if (_frame - it->second.lastUsedFrame > 240) {
             SDL_DestroyTexture(it->second.texture);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/scene/DrawList.h"
+#include "engine/scene/TextFit.h"
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -64,6 +65,16 @@ public:
     // Measures a text at a font size, in pixels.
     Vec2 MeasureText(const std::string& text, float fontSize, bool bold);
 
+    // Where the frame on screen shows a text, in screen pixels, and how it was fitted; none when
+    // the text is not on it.
+    struct DrawnText {
+        Rect rect;            // the lines' drawn boxes, together
+        float pixelSize = 0;  // the size its glyphs were drawn at
+        int lines = 0;
+        bool cut = false;  // ends in an ellipsis
+    };
+    std::optional<DrawnText> Drawn(const Text& text) const;
+
     SDL_Renderer* Native() const { return _renderer; }
 
 private:
@@ -94,7 +105,14 @@ private:
     // Looks for the whole Chinese font (once a frame, until it is found); call it before taking a
     // text entry, since finding the font drops the entries the stand-in drew.
     void RefreshCjkFont();
-    TextEntry* TextTexture(const Text& text, float pixelSize);
+    // One line of the text in its style.
+    TextEntry* TextTexture(const Text& text, const std::string& line, float pixelSize);
+    struct FitEntry {
+        FittedText fit;
+        std::uint64_t lastUsedFrame = 0;
+    };
+    const FittedText& Fitted(const Text& text, Vec2 box, float scale);
+    void DrawFittedText(const Text& text, const Rect& rect, Color color, float scale);
     void DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Vec2 screenSize);
     void DrawImage(const Image& image, const Rect& rect, float alpha);
     void DrawText(const Text& text, const Rect& rect, float alpha, float scale);
@@ -129,6 +147,8 @@ private:
     std::string _fontFolder;
     std::unordered_map<int, TTF_Font*> _fonts;  // key: pixel size * 4 + Chinese * 2 + bold
     std::unordered_map<std::string, TextEntry> _texts;
+    std::unordered_map<std::string, FitEntry> _fits;  // fitted labels by text, box and sizes
+    std::vector<std::pair<const Text*, DrawnText>> _drawnTexts;  // of the frame painted last
     std::unordered_map<const Texture*, PixelEntry> _pixels;
     std::unordered_map<std::string, ScaledEntry> _scaled;  // copies made
     // Frames in a row each copy not made yet was asked for: this frame's, and the last frame's.
@@ -159,7 +179,7 @@ private:
     bool _cjkFontMissing = false;
     bool _cjkWhole = false;
     std::uint64_t _cjkCheckedFrame = 0;
-    std::string _textureKey, _copyKey, _textKey;  // reused for every draw's lookups
+    std::string _textureKey, _copyKey, _textKey, _fitKey;  // reused for every draw's lookups
 };
 
 }  // namespace td

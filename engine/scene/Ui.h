@@ -82,6 +82,16 @@ public:
     // Outline drawn around the glyphs, in pixels at the font size (0: none).
     float outline = 0;
     Color outlineColor{1, 1, 1, 1};
+    // Set: too wide a text is drawn smaller, down to this size, then on up to maxLines lines, and
+    // at the floor cut with an ellipsis (engine/scene/TextFit.h). 0: it is squeezed to the width.
+    float minFontSize = 0;
+    int maxLines = 1;
+
+    // A label that must stay inside its box in every language.
+    void FitWidth(float floorSize, int lines = 2) {
+        minFontSize = floorSize;
+        maxLines = lines;
+    }
 };
 
 // A pointer target: the input router calls these for the topmost target under a pointer.

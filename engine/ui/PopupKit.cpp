@@ -166,6 +166,7 @@ PopupFrame BuildPopupFrame(Node& parent, std::string name, const PopupFrameStyle
             PlaceChild(panel, "Title", {style.panelSize.x - style.titleInset, 72}, {0, style.titleY});
         auto& text = title.AddComponent<Text>();
         text.fontSize = style.titleFontSize;
+        text.FitWidth(style.titleFontSize * 0.7f, 1);
         text.color = PopupArt::Ink;
         title.AddComponent<LocalizedLabel>().Bind(localization, style.titleTerm, style.titleEnglish);
         frame.title = &text;

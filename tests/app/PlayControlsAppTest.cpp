@@ -1,6 +1,6 @@
 // The whole app, headless. With the child lock on, a close request (SDL's quit event, as the
 // window's close button sends it) shows the gate and the app keeps running; a wrong answer keeps
-// playing, the right one quits.
+// playing, the right one quits. The settings card keeps its rows and labels apart in every language.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -252,6 +252,110 @@ TEST(PlaySettingsAppTest, TheSettingsCardFitsAPhoneAndATabletWithEveryRowApart) 
         }
         if (const char* dir = std::getenv("TD_SHOTS_DIR"))
             run.host.Screenshot(std::string(dir) + "/settings-" + std::to_string(static_cast<int>(size.x)) + ".png");
+    }
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.x + inner.w <= outer.x + outer.w + 0.5f &&
+           inner.y + inner.h <= outer.y + outer.h + 0.5f;
+}
+
+// The row a label belongs to: the nearest control around it, else the label's own box.
+const Node& RowOf(const Node& label) {
+    for (const Node* n = &label; n; n = n->Parent())
+        if (n->GetComponent<Toggle>() || n->GetComponent<Button>()) return *n;
+    return label;
+}
+
+void ForEachText(Node& node, const std::function<void(const Text&)>& visit) {
+    if (!node.ActiveInHierarchy()) return;
+    if (auto* text = node.GetComponent<Text>(); text && !text->text.empty()) visit(*text);
+    for (size_t i = 0; i < node.ChildCount(); ++i) ForEachText(node.Child(i), visit);
+}
+
+// Every text shown under root: drawn whole, never below its floor, inside its row (the control
+// around it, else its own box) and a finger's gap before a switch beside it. Returns how many.
+int ExpectLabelsFit(Node& root, const Renderer& renderer, float scale) {
+    int checked = 0;
+    ForEachText(root, [&](const Text& text) {
+        SCOPED_TRACE(text.text);
+        auto drawn = renderer.Drawn(text);
+        ASSERT_TRUE(drawn.has_value()) << "not drawn";
+        EXPECT_FALSE(drawn->cut) << "shown whole";
+        EXPECT_GE(drawn->pixelSize, text.minFontSize * scale - 1) << "never squeezed below its floor";
+        const Node& row = RowOf(text.GetNode());
+        EXPECT_TRUE(Inside(drawn->rect, ScreenRectOfNode(row))) << "inside " << row.Name();
+        for (const char* part : {"Switch", "Mark"}) {
+            if (const Node* control = row.FindChild(part)) {
+                EXPECT_GE(ScreenRectOfNode(*control).x - (drawn->rect.x + drawn->rect.w), 10 * scale)
+                    << text.text << " touches the " << part;
+            }
+        }
+        ++checked;
+    });
+    return checked;
+}
+
+// Each of the twelve languages on a phone and a tablet: every label of the settings card is drawn
+// whole inside its row and clear of its switch.
+TEST(SettingsLabelsAppTest, EveryLabelLiesWholeInItsRowClearOfItsSwitchInEveryLanguage) {
+    for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}}) {
+        SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+        AppOptions options = OfSize(size);
+        options.lang = "en";
+        App run(options);
+        ASSERT_TRUE(run.started);
+        EngineHost& host = run.host;
+        GameApp& app = *run.game;
+        app.Views().Show(SettingsPopup::Name, false);
+        const SettingsPopup& popup = app.SettingsView();
+        ASSERT_EQ(popup.languages.size(), 12u);
+        const Text* lock = popup.panel->Find("ChildLock/Label")->GetComponent<Text>();
+
+        for (const auto& [code, button] : popup.languages) {
+            SCOPED_TRACE(code);
+            button->Click();
+            Frames(host, 10);
+            const float scale = CanvasOf(*popup.panel)->scaleFactor;
+            if (code != "en") {
+                EXPECT_NE(lock->text, "Child lock") << "the card speaks the language chosen";
+            }
+            const int checked = ExpectLabelsFit(*popup.panel, host.Render(), scale);
+            EXPECT_GE(checked, 21) << "the title, three sound rows, the lock, the limit's two lines, Close, the "
+                                      "grid's title and twelve languages";
+            if (const char* dir = std::getenv("TD_SHOTS_DIR"))
+                host.Screenshot(std::string(dir) + "/settings-" + std::to_string(options.width) + "-" + code + ".png");
+        }
+    }
+}
+
+// The rest screen's buttons and the week chart's words, in every language, on a phone and a tablet.
+TEST(SettingsLabelsAppTest, TheRestScreenAndTheWeekChartKeepTheirWordsWholeInEveryLanguage) {
+    for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}}) {
+        SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+        testing::TempDir dir;
+        const auto now = SystemPlayClock().now();
+        ASSERT_TRUE(WriteFileAtomically(dir.File("playrecord.jsonl"),
+                                        FormatPlaySession({"Feed", "element_set_1", now - 300, now - 180, 120, 3}) + "\n"));
+        AppOptions options = OfSize(size);
+        options.dataDir = dir.File("");
+        options.dailyLimitMinutes = 1;
+        App run(options);
+        ASSERT_TRUE(run.started);
+        GameApp& app = *run.game;
+        ASSERT_TRUE(app.Resting());
+        app.Play()->ShowWeek();
+        for (const auto& option : app.Languages().Options()) {
+            SCOPED_TRACE(option.code);
+            app.Languages().Choose(option.code);
+            Frames(run.host, 10);
+            const RestScreen& rest = app.Play()->RestView();
+            Node& week = *app.Play()->WeekView().root;
+            for (Button* button : {rest.moreTime, rest.noLimitToday})
+                EXPECT_EQ(ExpectLabelsFit(button->GetNode(), run.host.Render(), CanvasOf(*rest.root)->scaleFactor), 1);
+            EXPECT_GE(ExpectLabelsFit(week, run.host.Render(), CanvasOf(week)->scaleFactor), 4)
+                << "the title, today, the favourites and the days at least";
+        }
     }
 }
 

@@ -18,11 +18,21 @@
 
 namespace td {
 
+// Headless at 960x600, keeping what it writes in dataDir.
+inline AppOptions HeadlessTestOptions(const std::filesystem::path& dataDir) {
+    AppOptions o;
+    o.headless = true;
+    o.width = 960;
+    o.height = 600;
+    o.dataDir = dataDir.string();
+    return o;
+}
+
 class RunningGame {
 public:
     static constexpr double Frame = 1.0 / 60;
 
-    explicit RunningGame(const std::filesystem::path& dataDir) : _host(Options(dataDir)) {
+    explicit RunningGame(const std::filesystem::path& dataDir) : _host(HeadlessTestOptions(dataDir)) {
         std::string error;
         if (!_host.Start(std::string(TD_ASSETS_DIR) + "/fonts", error)) throw std::runtime_error(error);
         app = std::make_unique<GameApp>(_host, TD_ASSETS_DIR);
@@ -65,15 +75,6 @@ public:
     std::unique_ptr<GameApp> app;
 
 private:
-    static AppOptions Options(const std::filesystem::path& dataDir) {
-        AppOptions o;
-        o.headless = true;
-        o.width = 960;
-        o.height = 600;
-        o.dataDir = dataDir.string();
-        return o;
-    }
-
     EngineHost _host;
 };
 

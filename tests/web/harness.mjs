@@ -64,11 +64,14 @@ export async function launch() {
   return chromium.launch({ executablePath: chromiumPath(), headless: true, args });
 }
 
-// One page of the game at a device's size, touch enabled, its console collected.
-export async function openGame(browser, url, { width, height, dpr }) {
+// One page of the game at a device's size, touch enabled, its console collected. `init(page)` runs
+// before the page loads (a clock installed, the browser's APIs stubbed).
+export async function openGame(browser, url, { width, height, dpr }, { init } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr, hasTouch: true,
     isMobile: true });
-  const game = new Game(await context.newPage(), dpr);
+  const page = await context.newPage();
+  if (init) await init(page);
+  const game = new Game(page, dpr);
   await game.start(url);
   return game;
 }
@@ -184,7 +187,8 @@ export class Game {
   }
 
   // The parental gate answered as a parent would: its sum read off the screen, the right key held
-  // until its ring is full (1.5 s), then let go.
+  // until its ring is full (1.5 s of the game's frames, longer while a busy page drops frames), then
+  // let go.
   async answerGate() {
     const task = await this.find("/Task", { tappable: false, filter: (n) => /=/.test(n.text || "") });
     const [, a, op, b] = task.text.match(/(\d+)\s*([+-])\s*(\d+)/);
@@ -193,8 +197,9 @@ export class Game {
     const key = label.path.replace(/\/Face\/Card\/Label$/, "");
     const { x, y } = this.centre(await this.settled(key, { filter: (n) => n.path === key }));
     // A finger on glass reports where it is every so often, even held still.
+    const answered = this.count(/ParentalGates: CORRECT/);
     await this.touch("touchStart", [{ x, y, id: 0 }]);
-    for (let i = 0; i < 20; ++i) {
+    for (let i = 0; i < 20 || (i < 80 && this.count(/ParentalGates: CORRECT/) === answered); ++i) {
       await this.page.waitForTimeout(100);
       await this.touch("touchMove", [{ x, y, id: 0 }]);
     }

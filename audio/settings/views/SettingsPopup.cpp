@@ -40,15 +40,6 @@ struct RowKind {
     Color accent;
 };
 
-Node& Centred(Node& parent, std::string name, Vec2 size, Vec2 anchor, Vec2 offset) {
-    Node& node = parent.CreateChild(std::move(name));
-    auto& rt = UiRect(node);
-    rt.anchorMin = rt.anchorMax = anchor;
-    rt.sizeDelta = size;
-    rt.anchoredPosition = offset;
-    return node;
-}
-
 Toggle& BuildRow(Node& panel, const RowKind& kind, Vec2 size, Vec2 centre, Tweener& tweener,
                  const Localization* localization) {
     Node& row = PlaceChild(panel, kind.name, size, centre);
@@ -56,7 +47,7 @@ Toggle& BuildRow(Node& panel, const RowKind& kind, Vec2 size, Vec2 centre, Tween
     auto& toggle = row.AddComponent<Toggle>();
     SoundToggleLook::Parts parts;
 
-    Node& disc = Centred(row, "Icon", {DiscSize, DiscSize}, {0, 0.5f}, {14 + DiscSize / 2, 0});
+    Node& disc = CreateAnchoredChild(row, "Icon", {DiscSize, DiscSize}, {0, 0.5f}, {14 + DiscSize / 2, 0});
     parts.disc = &AddImage(disc, PopupArt::Disc(static_cast<int>(DiscSize)), kind.accent, false);
     Node& icon = CreateStretchedChild(disc, "Picture");
     UiRect(icon).sizeDelta = {-20, -20};
@@ -68,25 +59,26 @@ Toggle& BuildRow(Node& panel, const RowKind& kind, Vec2 size, Vec2 centre, Tween
 
     // Between the icon and the switch.
     const float labelWidth = size.x - 126 - 18 - TrackSize.x - 16;
-    Node& label = Centred(row, "Label", {labelWidth, size.y}, {0, 0.5f}, {126 + labelWidth / 2, 0});
+    Node& label = CreateAnchoredChild(row, "Label", {labelWidth, size.y}, {0, 0.5f}, {126 + labelWidth / 2, 0});
     auto& text = label.AddComponent<Text>();
     text.fontSize = 44;
+    text.FitWidth(30);
     text.align = TextAlign::Left;
     label.AddComponent<LocalizedLabel>().Bind(localization, kind.term, kind.english);
     parts.label = &text;
 
-    Node& track = Centred(row, "Switch", TrackSize, {1, 0.5f}, {-18 - TrackSize.x / 2, 0});
+    Node& track = CreateAnchoredChild(row, "Switch", TrackSize, {1, 0.5f}, {-18 - TrackSize.x / 2, 0});
     parts.track = &AddImage(track, PopupArt::RoundedRect(static_cast<int>(TrackSize.x), static_cast<int>(TrackSize.y),
                                                         TrackSize.y / 2),
                             OnColor, false);
     parts.knobTravel = TrackSize.x / 2 - KnobSize / 2 - 8;
-    Node& onMark = Centred(track, "On", {MarkSize, MarkSize}, {0.5f, 0.5f}, {-parts.knobTravel, 0});
+    Node& onMark = CreateAnchoredChild(track, "On", {MarkSize, MarkSize}, {0.5f, 0.5f}, {-parts.knobTravel, 0});
     AddImage(onMark, SettingsArt::Check(), Color::White(), false);
     parts.onMark = &onMark;
-    Node& offMark = Centred(track, "Off", {MarkSize - 6, MarkSize - 6}, {0.5f, 0.5f}, {parts.knobTravel, 0});
+    Node& offMark = CreateAnchoredChild(track, "Off", {MarkSize - 6, MarkSize - 6}, {0.5f, 0.5f}, {parts.knobTravel, 0});
     AddImage(offMark, PopupArt::Cross(), Color::White(), false);
     parts.offMark = &offMark;
-    Node& knob = Centred(track, "Knob", {KnobSize, KnobSize}, {0.5f, 0.5f}, {parts.knobTravel, 0});
+    Node& knob = CreateAnchoredChild(track, "Knob", {KnobSize, KnobSize}, {0.5f, 0.5f}, {parts.knobTravel, 0});
     AddImage(knob, PopupArt::Disc(static_cast<int>(KnobSize)), Color::White(), false);
     parts.knob = &knob;
 
@@ -105,8 +97,10 @@ Button& BuildClose(Node& panel, Vec2 centre, Tweener& tweener, const Localizatio
     UiRect(top).anchoredPosition = {0, -4};
     AddImage(top, pill, CloseColor, false);
     Node& label = CreateStretchedChild(top, "Label");
+    UiRect(label).sizeDelta = {-CloseSize.y / 2, 0};  // clear of the pill's round ends
     auto& text = label.AddComponent<Text>();
     text.fontSize = 44;
+    text.FitWidth(30, 1);
     text.color = Color::White();
     label.AddComponent<LocalizedLabel>().Bind(localization, "ui_close", "Close");
     node.AddComponent<PressPunch>().Bind(button, tweener, face);
@@ -118,6 +112,7 @@ std::vector<std::pair<std::string, Button*>> BuildLanguageGrid(Node& panel, Lang
     Node& title = PlaceChild(panel, "LanguageLabel", {LanguagePitch.x * GridColumns, 44}, {GridX, GridLabelY});
     auto& titleText = title.AddComponent<Text>();
     titleText.fontSize = 36;
+    titleText.FitWidth(26, 1);
     titleText.color = PopupArt::Ink;
     title.AddComponent<LocalizedLabel>().Bind(localization, "ui_language", "Language");
 
@@ -140,6 +135,7 @@ std::vector<std::pair<std::string, Button*>> BuildLanguageGrid(Node& panel, Lang
         UiRect(label).sizeDelta = {-12, 0};
         auto& text = label.AddComponent<Text>();
         text.fontSize = 30;
+        text.FitWidth(22);
         text.text = options[i].name;  // its own name in every language
         node.AddComponent<LanguageButton>().Bind(choice, options[i].code, button, faceImage, text);
         node.AddComponent<PressPunch>().Bind(button, tweener, face);

@@ -54,8 +54,10 @@ Button& GrownUpButton(Node& parent, std::string name, Vec2 offset, const char* t
     AddImage(node, PopupArt::RoundedRect(static_cast<int>(GrownUpButtonSize.x), static_cast<int>(GrownUpButtonSize.y), 45),
              Color{1, 1, 1, 0.16f}, true);
     Node& label = CreateStretchedChild(node, "Label");
+    UiRect(label).sizeDelta = {-GrownUpButtonSize.y / 2, -8};  // clear of the round ends
     auto& text = label.AddComponent<Text>();
     text.fontSize = 30;
+    text.FitWidth(22);
     text.color = Color{0.86f, 0.86f, 1, 0.85f};
     label.AddComponent<LocalizedLabel>().Bind(deps.localization, term, english);
     auto& button = node.AddComponent<Button>();

@@ -33,6 +33,7 @@ Text& Label(Node& parent, std::string name, Rect rect, float size, TextAlign ali
     Node& node = Box(parent, std::move(name), rect);
     auto& label = node.AddComponent<Text>();
     label.fontSize = size;
+    label.FitWidth(size * 0.7f, 1);
     label.align = align;
     label.color = PopupArt::Ink;
     label.text = std::move(text);
@@ -135,8 +136,15 @@ void WeekChartPresenter::Show(const WeekSummary& week) {
             bottom -= h;
         }
         const bool today = i + 1 == week.days.size();
-        Label(*_plot, fmt::format("Day.{}", i), {x - 20, PlotHeight + 8, BarWidth + 40, 40}, today ? 30 : 28,
-              TextAlign::Center, today ? Tr(_localization, "ui_today", "Today") : std::to_string(DayOfMonth(day.day)));
+        if (!today) {
+            Label(*_plot, fmt::format("Day.{}", i), {x - 20, PlotHeight + 8, BarWidth + 40, 40}, 28, TextAlign::Center,
+                  std::to_string(DayOfMonth(day.day)));
+            continue;
+        }
+        // A word, not a number: wider than its bar, onto a second line below the plot if it must.
+        Label(*_plot, fmt::format("Day.{}", i), {x - 28, PlotHeight + 6, BarWidth + 56, 62}, 30, TextAlign::Center,
+              Tr(_localization, "ui_today", "Today"))
+            .FitWidth(18, 2);
     }
 
     // Today against the limit.

@@ -183,6 +183,7 @@ ParentalGates& BuildParentalGatesPopup(Node& parent, const ParentalGatesDeps& de
     Node& hintNode = PlaceChild(panel, "Hint", {700, 44}, {0, 296});
     auto& hint = hintNode.AddComponent<Text>();
     hint.fontSize = 32;
+    hint.FitWidth(24, 1);
     hint.color = PopupArt::Ink;
     hintNode.AddComponent<LocalizedLabel>().Bind(deps.localization, ParentalGates::HintTerm, ParentalGates::HintEnglish);
 

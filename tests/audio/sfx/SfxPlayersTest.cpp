@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/sfx/MusicPresenter.h"
 #include "audio/sfx/SfxPlayers.h"
@@ -122,6 +123,22 @@ TEST_F(SfxPlayersTest, APlayerWhoseButtonWentFirstIsDestroyedQuietly) {
     ButtonClickPlayer player(click->AsObservable(), rig.bank, rig.sfx);
     click.reset();
     EXPECT_NEAR(rig.Heard(), 0.0f, Tolerance);
+}
+
+// Players are bound while screens are built: a decode there would hold up a frame.
+TEST_F(SfxPlayersTest, BindingDecodesNothingAndTheFirstPlayDecodesItsClipOnce) {
+    testing::DeclaredSignalBus bus;
+    RoundSfx win(bus, rig.bank, rig.sfx);
+    ObservableValue<bool> dragged{true};
+    DraggableElementSfx element(Observable<Unit>::Never(), dragged.AsObservable(), rig.bank, rig.sfx);
+    EXPECT_TRUE(rig.loads.empty());
+
+    bus.Fire(StartShowingRoundResultsSignal{});
+    EXPECT_NEAR(rig.Heard(), Level(SoundNames::Win), Tolerance);
+    rig.clock.Advance(PastAnEffect);
+    bus.Fire(StartShowingRoundResultsSignal{});
+    EXPECT_NEAR(rig.Heard(), Level(SoundNames::Win), Tolerance);
+    EXPECT_EQ(rig.loads, std::vector<std::string>{std::string(SoundNames::Win)});
 }
 
 TEST_F(SfxPlayersTest, APlayerWithoutAClipIsSilentAndDoesNotComplain) {

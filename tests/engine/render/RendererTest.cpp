@@ -312,6 +312,7 @@ TEST_F(RendererTest, AStillFrameIsNotDrawnAgainAndEveryKindOfChangeIs) {
         {"custom triangles moved", [&] { wedge.x += 1; }},
         {"a text's words", [&] { text.text = "hullo"; }},
         {"a text's colour", [&] { text.color = {1, 0, 0, 1}; }},
+        {"a text fitted to its box", [&] { text.FitWidth(12); }},
         {"an image's colour", [&] { image.color = {0, 0, 1, 1}; }},
         {"an image's picture", [&] { image.sprite = other; }},
         {"a panel moved", [&] { panel.GetComponent<RectTransform>()->anchoredPosition = {5, 0}; }},
