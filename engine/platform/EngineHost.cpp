@@ -15,6 +15,8 @@
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/SafeNames.h"
+#include "engine/platform/RendererChoice.h"
+#include "engine/platform/XDisplay.h"
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include "engine/platform/UrlOpener.h"
 #endif
@@ -131,8 +133,15 @@ bool EngineHost::Start(const std::string& fontFolder, std::string& error) {
         return false;
     }
     if (!_options.headless) {
-        _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        _vsync = _sdlRenderer != nullptr;
+        const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+        if (ChooseRenderer(XExtensionsOf(_window), named) == RendererChoice::Software) {
+            // Else SDL would keep the software renderer's pixels in an OpenGL texture, context and all.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            Log::Info("Engine: no GPU behind this X display; drawing with the software renderer");
+        } else {
+            _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            _vsync = _sdlRenderer != nullptr;
+        }
     }
     if (!_sdlRenderer) _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     if (!_sdlRenderer) {
