@@ -318,7 +318,9 @@ void GameApp::BuildGrownUpsLayer(const std::function<void(std::function<void()>)
     // The corner's buttons are on the menu: built with it.
     if (Node* top = _menu ? _menu->Root().FindChild(CanvasSwitcher::TopViewName) : nullptr) {
         _settingsButton = &BuildSettingsButton(*top, {_gate, *_scope.analytics, _views, _tweener}).GetNode();
-        _grownUps->BuildViews(layer, *top, _views, _scope.backButtonService, _tweener);
+        _grownUps->BuildButtons(*top, _tweener);
+        // The popups behind those buttons come after the gate and settings, as an eager build puts them.
+        later([this, &layer] { _grownUps->BuildPopups(layer, _views, _scope.backButtonService, _tweener); });
     }
     BuildPlayControls();
     later([this, &layer] { BuildPlayViews(layer); });

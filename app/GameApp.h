@@ -80,7 +80,10 @@ public:
         FinishBuilding();
         return _settingsPopup;
     }
-    GrownUps* GrownUpServices() { return _grownUps.get(); }
+    GrownUps* GrownUpServices() {
+        FinishBuilding();
+        return _grownUps.get();
+    }
     ViewManager& Views() { return _views; }
     // The daily limit, the rest screen, the child lock and the week chart; none before BuildScene.
     PlayControls* Play() { return _playControls.get(); }

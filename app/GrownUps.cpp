@@ -54,14 +54,7 @@ GrownUps::GrownUps(GrownUpsDeps deps)
 #endif
 }
 
-void GrownUps::BuildViews(Node& popups, Node& menuTop, ViewManager& views, IBackButtonService& backButtons,
-                          Tweener& tweener) {
-    const Localization* localization = &_deps.localization;
-    _ratePopup = BuildRateAppPopup(popups, {*_rateApp, views, backButtons, _deps.host.Scheduler(), tweener, localization});
-    _corner = BuildParentsCornerPopup(popups, {_deps.analytics, _askGate, _deps.speak, _deps.preferences, _review, _tips,
-                                               views, backButtons, tweener, localization});
-    _promoPopup = BuildQuillobardOfferPopup(popups, {_promo.Model(), views, backButtons, tweener, localization});
-
+void GrownUps::BuildButtons(Node& menuTop, Tweener& tweener) {
     // Under the settings gear in the right-hand column: the rating, then the sibling app's offer.
     auto& rate = BuildRateAppButton(menuTop, {*_rateApp, _askGate, tweener});
     UiRect(rate.GetNode()).anchoredPosition = {-36, 32 + CornerStep};
@@ -69,10 +62,21 @@ void GrownUps::BuildViews(Node& popups, Node& menuTop, ViewManager& views, IBack
     auto& promo = BuildQuillobardButton(menuTop, {_promo.Model(), [gate = &_deps.gate] { return gate->Show(true); }, tweener});
     UiRect(promo.GetNode()).anchoredPosition = {-36, 32 + 2 * CornerStep};
     _promoButton = &promo.GetNode();
-    _parentsButton = &BuildParentsCornerButton(menuTop, {*_corner->presenter, tweener}).GetNode();
+    _parentsShow = &BuildParentsCornerButton(menuTop, tweener);
+    _parentsButton = &_parentsShow->GetNode();
+    if (_corner) _corner->presenter->BindShowButton(*_parentsShow);
     // Each button that asks the gate shows how long it is still locked.
     for (Node* button : {&rate.GetNode(), _promoButton, _parentsButton})
         AddGateLockClock(*button, _deps.gate, button->FindChild("Face"));
+}
+
+void GrownUps::BuildPopups(Node& popups, ViewManager& views, IBackButtonService& backButtons, Tweener& tweener) {
+    const Localization* localization = &_deps.localization;
+    _ratePopup = BuildRateAppPopup(popups, {*_rateApp, views, backButtons, _deps.host.Scheduler(), tweener, localization});
+    _corner = BuildParentsCornerPopup(popups, {_deps.analytics, _askGate, _deps.speak, _deps.preferences, _review, _tips,
+                                               views, backButtons, tweener, localization});
+    _promoPopup = BuildQuillobardOfferPopup(popups, {_promo.Model(), views, backButtons, tweener, localization});
+    if (_parentsShow) _corner->presenter->BindShowButton(*_parentsShow);
 }
 
 }  // namespace td

@@ -50,13 +50,15 @@ public:
     GrownUps(const GrownUps&) = delete;
     GrownUps& operator=(const GrownUps&) = delete;
 
-    // The popups go on the popup layer; the corner buttons on the menu's top screen.
-    void BuildViews(Node& popups, Node& menuTop, ViewManager& views, IBackButtonService& backButtons, Tweener& tweener);
+    // The corner buttons go on the menu's top screen, with the menu; the popups behind them on the
+    // popup layer, which may come later (the heart opens its popup once both are built).
+    void BuildButtons(Node& menuTop, Tweener& tweener);
+    void BuildPopups(Node& popups, ViewManager& views, IBackButtonService& backButtons, Tweener& tweener);
 
     RateAppModel& RateApp() { return *_rateApp; }
     QuillobardViewModel& Promo() { return _promo.Model(); }
 
-    // What the grown-up autoplay flows touch; null until BuildViews.
+    // What the grown-up autoplay flows touch; null (or empty) until built.
     Node* RateButtonNode() const { return _rateButton; }
     Node* ParentsButtonNode() const { return _parentsButton; }
     Node* PromoButtonNode() const { return _promoButton; }
@@ -89,6 +91,7 @@ private:
     Node* _rateButton = nullptr;
     Node* _parentsButton = nullptr;
     Node* _promoButton = nullptr;
+    Button* _parentsShow = nullptr;  // bound to the corner's presenter once the popup is built
 };
 
 }  // namespace td

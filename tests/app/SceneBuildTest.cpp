@@ -80,6 +80,10 @@ TEST_F(SceneBuildTest, TheFirstFrameHasOnlyTheMenuAndTheSceneEndsAsAnEagerBuildM
         SCOPED_TRACE(later);
         EXPECT_EQ(root.FindChild(later), nullptr) << "not built before the first frame";
     }
+    for (const char* popup : {"RateApp", "ForMoms", "QuillobardOffer"}) {
+        SCOPED_TRACE(popup);
+        EXPECT_EQ(root.Find(std::string("Popup Canvas/Popups/") + popup), nullptr) << "the corner's popups come later";
+    }
     lazy.Frames(30);
     ASSERT_TRUE(lazy.app->Built()) << "one piece a frame after the first";
 
@@ -95,17 +99,29 @@ TEST_F(SceneBuildTest, WhatATouchAKeyOrAGamesStartOpensIsBuiltBeforeItArrives) {
         const char* name;
         std::function<void(Game&)> open;
         bool startsPopit;
+        bool asksTheGate = false;
+    };
+    // A finger's tap on a node: down in one frame, up in the next.
+    auto tap = [](Game& g, Node* node) {
+        ASSERT_NE(node, nullptr);
+        const Vec2 at = g.CentreOf(node);
+        g.host.InjectTouch(EngineHost::TouchKind::Down, at, 0);
+        g.Frames(1);
+        g.host.InjectTouch(EngineHost::TouchKind::Up, at, 0);
+    };
+    // Found in the scene, not through the app, which would build the rest on asking.
+    auto menuNode = [](Game& g, const char* name) {
+        Node* found = nullptr;
+        g.host.Root().Visit([&found, name](Node& node) {
+            if (!found && node.Name() == name) found = &node;
+        });
+        return found;
     };
     const Case cases[] = {
-        {"a finger on the pop-it card",
-         [](Game& g) {
-             const Vec2 at = g.CentreOf(g.app->MenuKindButton(GameType::Popit));
-             g.host.InjectTouch(EngineHost::TouchKind::Down, at, 0);
-             g.Frames(1);
-             g.host.InjectTouch(EngineHost::TouchKind::Up, at, 0);
-         },
-         false},
+        {"a finger on the pop-it card", [&](Game& g) { tap(g, g.app->MenuKindButton(GameType::Popit)); }, false},
         {"the back key", [](Game& g) { g.host.InjectBackKey(); }, false},
+        // The heart opens a popup built after the first frame: the tap must still reach the gate.
+        {"a finger on the grown-ups' heart", [&](Game& g) { tap(g, menuNode(g, "ParentsCornerButton")); }, false, true},
         // The autoplayer and checks may press a choice without a finger.
         {"a choice pressed from code",
          [](Game& g) { g.app->MenuChoice(GameType::Popit, "Popit.rect")->RequireComponent<Button>().Click(); }, true},
@@ -120,6 +136,10 @@ TEST_F(SceneBuildTest, WhatATouchAKeyOrAGamesStartOpensIsBuiltBeforeItArrives) {
         game.Frames(1);
         // Far fewer frames than pieces have passed: only the touch, key or start built them.
         EXPECT_TRUE(game.app->Built());
+        if (c.asksTheGate) {
+            game.Frames(2);
+            EXPECT_TRUE(game.app->Gate().IsShown().Value());
+        }
         if (!c.startsPopit) continue;
         GameModule& popit = *game.app->ModuleOf(GameType::Popit);
         ASSERT_TRUE(popit.IsActive().Value());

@@ -128,9 +128,13 @@ ParentsCorner BuildParentsCornerPopup(Node& parent, const ParentsCornerDeps& dep
     return corner;
 }
 
+Button& BuildParentsCornerButton(Node& parent, Tweener& tweener) {
+    return BuildCornerButton(parent, "ParentsCornerButton", PopupArt::CornerButtonSize, {0, 0}, {36, 32},
+                             CardArt::HeartShape(), PopupArt::CornerIcon, tweener);
+}
+
 Button& BuildParentsCornerButton(Node& parent, const ParentsCornerButtonDeps& deps) {
-    Button& button = BuildCornerButton(parent, "ParentsCornerButton", PopupArt::CornerButtonSize, {0, 0}, {36, 32},
-                                       CardArt::HeartShape(), PopupArt::CornerIcon, deps.tweener);
+    Button& button = BuildParentsCornerButton(parent, deps.tweener);
     deps.corner.BindShowButton(button);
     return button;
 }

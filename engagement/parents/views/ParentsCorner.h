@@ -62,5 +62,7 @@ struct ParentsCornerButtonDeps {
 // elsewhere); its click opens the corner behind the gate. parent is a menu node drawn under the
 // popups' layer, so the dim covers the button while a popup is up.
 Button& BuildParentsCornerButton(Node& parent, const ParentsCornerButtonDeps& deps);
+// The same button before the corner exists; ForMomsPresenter::BindShowButton makes it open the corner.
+Button& BuildParentsCornerButton(Node& parent, Tweener& tweener);
 
 }  // namespace td
