@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -116,7 +117,17 @@ bool EngineHost::Start(const std::string& fontFolder, std::string& error) {
     std::signal(SIGTERM, OnTerminateSignal);
     std::signal(SIGINT, OnTerminateSignal);
 #endif
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // Nothing here takes typed text, yet opening X's input method parses the locale's whole compose
+    // table (thousands of lines, about 15 ms). Only this process skips it; what it starts does not.
+    const bool skipCompose = !_options.headless && !std::getenv("XCOMPOSEFILE");
+    if (skipCompose) setenv("XCOMPOSEFILE", "/dev/null", 1);
+#endif
+    const bool sdlStarted = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (skipCompose) unsetenv("XCOMPOSEFILE");
+#endif
+    if (!sdlStarted) {
         error = fmt::format("SDL can't start: {}", SDL_GetError());
         return false;
     }
