@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     }
 #ifndef __EMSCRIPTEN__
     // A headless check without --data-dir keeps nothing, as everywhere else.
-    // The file is read while the window and its renderer open (nothing is drawn before that).
+    // The file is read while the window opens and the app is made (nothing is drawn before that).
     std::shared_ptr<td::ArtCache> artCache;
     std::future<std::shared_ptr<td::ArtCache>> artRead;
     if (!options.headless || !options.dataDir.empty()) {
@@ -115,17 +115,17 @@ int main(int argc, char** argv) {
     }
 #endif
     td::EngineHost host(options);
-    const bool started = host.Start(assets + "/fonts", error);
-#ifndef __EMSCRIPTEN__
-    if (artRead.valid()) td::UseArtCache(artCache = artRead.get());
-#endif
-    if (!started) {
+    if (!host.Start(assets + "/fonts", error)) {
         std::cerr << "tumbledew: " << error << "\n";
         return 1;
     }
     int status = EXIT_SUCCESS;
     {
         td::GameApp app(host, assets);
+#ifndef __EMSCRIPTEN__
+        // The models draw no pictures; the menu's are the first, so the read may run until now.
+        if (artRead.valid()) td::UseArtCache(artCache = artRead.get());
+#endif
         if (!options.gallery.empty()) {
             auto& store = app.Store();
             gallery.spriteByKey = [&store](const std::string& key) { return store.LoadSpriteNow(key); };
