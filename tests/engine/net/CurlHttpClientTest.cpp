@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -121,6 +122,22 @@ protected:
     LocalServer server;
     CurlHttpClient client;
 };
+
+// First in the file: a test before it in the same process would have loaded the library already.
+TEST_F(CurlHttpClientTest, LibcurlIsLoadedAtTheFirstRequestNotAtStart) {
+    auto loaded = [] {
+        void* library = ::dlopen("libcurl.so.4", RTLD_NOLOAD | RTLD_LAZY);
+        if (library) ::dlclose(library);
+        return library != nullptr;
+    };
+    EXPECT_FALSE(loaded()) << "the program links libcurl, so every start loads it and its TLS stack";
+    ASSERT_TRUE(Pump(client, Get(server.Url("http")), 5).response);
+    EXPECT_FALSE(loaded()) << "a refused request needs no libcurl";
+    Outcome outcome = Pump(client, Get("https://127.0.0.1:" + std::to_string(ClosedPort()) + "/", 5), 20);
+    ASSERT_TRUE(outcome.response) << "no answer within 20 s";
+    EXPECT_FALSE(outcome.response->Ok());
+    EXPECT_TRUE(loaded());
+}
 
 TEST_F(CurlHttpClientTest, OtherSchemesAreRefusedWithoutEverConnecting) {
     struct Case {
