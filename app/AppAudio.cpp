@@ -39,8 +39,15 @@ AppAudio::AppAudio(EngineHost& host, IPreferences& preferences, const std::strin
     // them, and no effect decodes inside a frame once its turn has come.
     auto names = SoundIndex::ReadFile(assetsDir + "/sounds/index.json").Names();
     std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n == SoundNames::MusicMenu; });
-    _bank.DecodeInBackground(std::move(names), EndDecoderThread);
+    // Only the menu's music shares the processor with the first frame; the rest follows it.
+    const std::size_t first = !names.empty() && names.front() == SoundNames::MusicMenu ? 1 : 0;
+    _bank.DecodeInBackground(std::move(names), EndDecoderThread, first);
     _frames = _scheduler.OnFrame([this](double dt) {
+        // Work posted in a frame runs in the next, once this one is presented.
+        if (!_restDecoding) {
+            _restDecoding = true;
+            _decodeRest = _scheduler.Post([this] { _bank.ResumeDecoding(); });
+        }
         _backend->Update(dt);
         _mixer.Update();
         // A sound that will end (speech, an effect) keeps frames coming on a still screen, so its

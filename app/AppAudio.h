@@ -58,7 +58,8 @@ private:
     std::unique_ptr<DraggableElementSfx> _element;
     Subscription _frames;
     Subscription _awake;
-
+    Subscription _decodeRest;
+    bool _restDecoding = false;
 };
 
 }  // namespace td

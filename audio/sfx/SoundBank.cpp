@@ -22,6 +22,7 @@ struct SoundBank::Worker {
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::string> queue;
+    std::deque<std::string> held;  // queued at ResumeDecoding
     std::string inHand;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> done;
     bool stopping = false;
@@ -40,6 +41,7 @@ SoundBank::~SoundBank() {
         std::lock_guard lock(_worker->mutex);
         _worker->stopping = true;
     }
+    _worker->changed.notify_all();
 #ifndef __EMSCRIPTEN__
     if (_worker->thread.joinable()) _worker->thread.join();
 #endif
@@ -57,6 +59,8 @@ std::shared_ptr<const AudioClip> SoundBank::Get(std::string_view name) {
         auto& w = *_worker;
         if (auto queued = std::find(w.queue.begin(), w.queue.end(), name); queued != w.queue.end()) {
             w.queue.erase(queued);  // sooner decoded here than waited for
+        } else if (auto held = std::find(w.held.begin(), w.held.end(), name); held != w.held.end()) {
+            w.held.erase(held);
         } else {
             w.changed.wait(lock, [&] { return w.inHand != name; });
             if (auto done = w.done.find(name); done != w.done.end()) {
@@ -75,7 +79,9 @@ std::optional<std::shared_ptr<const AudioClip>> SoundBank::TryGet(std::string_vi
     if (_worker) {
         std::lock_guard lock(_worker->mutex);
         auto& w = *_worker;
-        if (w.inHand == name || std::find(w.queue.begin(), w.queue.end(), name) != w.queue.end()) return std::nullopt;
+        if (w.inHand == name || std::find(w.queue.begin(), w.queue.end(), name) != w.queue.end() ||
+            std::find(w.held.begin(), w.held.end(), name) != w.held.end())
+            return std::nullopt;
     }
     return Get(name);
 }
@@ -84,17 +90,22 @@ void SoundBank::Preload(const std::vector<std::string>& names) {
     for (auto& name : names) (void)Get(name);
 }
 
-void SoundBank::DecodeInBackground(std::vector<std::string> names, std::function<void()> threadEnd) {
+void SoundBank::DecodeInBackground(std::vector<std::string> names, std::function<void()> threadEnd, std::size_t first) {
 #ifdef __EMSCRIPTEN__
     (void)names;
     (void)threadEnd;
+    (void)first;
 #else
     TD_ASSERT(!_worker, "DecodeInBackground runs once per bank; queue every name in the one call");
     _worker = std::make_unique<Worker>();
-    _worker->queue.assign(names.begin(), names.end());
+    const auto split = names.begin() + static_cast<std::ptrdiff_t>(std::min(first, names.size()));
+    _worker->queue.assign(names.begin(), split);
+    _worker->held.assign(split, names.end());
     _worker->thread = std::thread([w = _worker.get(), loader = _loader, threadEnd = std::move(threadEnd)] {
         std::unique_lock lock(w->mutex);
-        while (!w->stopping && !w->queue.empty()) {
+        for (;;) {
+            w->changed.wait(lock, [w] { return w->stopping || !w->queue.empty() || w->held.empty(); });
+            if (w->stopping || w->queue.empty()) break;
             w->inHand = std::move(w->queue.front());
             w->queue.pop_front();
             lock.unlock();
@@ -108,6 +119,17 @@ void SoundBank::DecodeInBackground(std::vector<std::string> names, std::function
         if (threadEnd) threadEnd();
     });
 #endif
+}
+
+void SoundBank::ResumeDecoding() {
+    if (!_worker) return;
+    {
+        std::lock_guard lock(_worker->mutex);
+        auto& w = *_worker;
+        w.queue.insert(w.queue.end(), w.held.begin(), w.held.end());
+        w.held.clear();
+    }
+    _worker->changed.notify_all();
 }
 
 SoundIndex SoundIndex::Parse(std::string_view json, std::string_view origin) {

@@ -31,7 +31,11 @@ public:
     // and out of the start-up's way. Get waits for the clip the worker has in hand and decodes a
     // queued one itself. Where there are no threads (the browser), each decodes on first use.
     // threadEnd runs on the worker as it finishes (the decoder's per-thread state is freed there).
-    void DecodeInBackground(std::vector<std::string> names, std::function<void()> threadEnd = {});
+    // With `first`, only that many names are decoded until ResumeDecoding; the rest wait, so a
+    // start-up's first frame does not share the processor with them.
+    void DecodeInBackground(std::vector<std::string> names, std::function<void()> threadEnd = {},
+                            std::size_t first = static_cast<std::size_t>(-1));
+    void ResumeDecoding();
     // The clip if it can be had without waiting; nullopt while the worker has it queued or in hand.
     std::optional<std::shared_ptr<const AudioClip>> TryGet(std::string_view name);
 

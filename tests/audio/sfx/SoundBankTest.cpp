@@ -86,6 +86,40 @@ TEST(SoundBankTest, DecodedInTheBackgroundGetWaitsForTheClipInHandAndDecodesAQue
     EXPECT_EQ(loadedBy["win"].size(), 1u) << "decoded once, by whichever came first";
 }
 
+TEST(SoundBankTest, NamesPastTheFirstWaitForResumeDecoding) {
+    std::mutex mutex;
+    std::map<std::string, std::vector<std::thread::id>> loadedBy;
+    std::promise<void> ended;
+    SoundBank bank([&](std::string_view name) -> std::shared_ptr<const AudioClip> {
+        std::lock_guard lock(mutex);
+        loadedBy[std::string(name)].push_back(std::this_thread::get_id());
+        return MakeFakeClip(std::string(name), FakeClip{0.5f});
+    });
+    bank.DecodeInBackground({"music", "win", "pop"}, [&] { ended.set_value(); }, 1);
+    ASSERT_NE(bank.Get("music"), nullptr);
+    EXPECT_FALSE(bank.TryGet("win")) << "waiting for the resume, not lost";
+    ASSERT_NE(bank.Get("pop"), nullptr) << "a held clip asked for now is decoded by the asker";
+    bank.ResumeDecoding();
+    ended.get_future().wait();
+    ASSERT_NE(bank.Get("win"), nullptr);
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(loadedBy["music"].size(), 1u);
+    EXPECT_EQ(loadedBy["pop"], std::vector<std::thread::id>{std::this_thread::get_id()});
+    ASSERT_EQ(loadedBy["win"].size(), 1u) << "decoded once, by the worker after the resume";
+    EXPECT_NE(loadedBy["win"][0], std::this_thread::get_id());
+}
+
+TEST(SoundBankTest, ABankWithHeldNamesEndsWithoutAResume) {
+    std::promise<void> decoded;
+    SoundBank bank([&](std::string_view name) -> std::shared_ptr<const AudioClip> {
+        if (name == "music") decoded.set_value();
+        return MakeFakeClip(std::string(name), FakeClip{0.5f});
+    });
+    bank.DecodeInBackground({"music", "win"}, {}, 1);
+    decoded.get_future().wait();  // by the worker, which then waits for a resume
+}  // the bank's end must still stop it
+
 TEST(SoundIndexTest, ReadsEntriesAndLeavesOutBrokenOnes) {
     struct Case {
         const char* what;
