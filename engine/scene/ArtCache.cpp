@@ -3,6 +3,12 @@
 #include <cstring>
 #include <fstream>
 #include <utility>
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
@@ -21,24 +27,53 @@ std::shared_ptr<ArtCache>& Current() {
 
 void PutU32(std::string& out, std::uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); }
 
-bool GetU32(const std::string& in, std::size_t& at, std::uint32_t& v) {
+bool GetU32(std::string_view in, std::size_t& at, std::uint32_t& v) {
     if (in.size() - at < 4) return false;
     std::memcpy(&v, in.data() + at, 4);
     at += 4;
     return true;
 }
+
+// The file's bytes, mapped: only the pictures asked for are read from disk, none is copied whole,
+// and the start-up does not wait for tens of megabytes. Writers replace the file by a rename, so
+// the mapped bytes never change under it. `held` keeps them.
+std::optional<std::string_view> MapFile(const std::string& path, std::shared_ptr<const void>& held) {
+#ifdef __EMSCRIPTEN__
+    auto file = ReadWholeFile(path);
+    if (!file) return std::nullopt;
+    auto copy = std::make_shared<const std::string>(std::move(*file));
+    held = copy;
+    return std::string_view(*copy);
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    void* map = MAP_FAILED;
+    std::size_t size = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        size = static_cast<std::size_t>(info.st_size);
+        map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    }
+    ::close(fd);
+    if (map == MAP_FAILED) return std::nullopt;
+    held = std::shared_ptr<const void>(map, [size](const void* bytes) { ::munmap(const_cast<void*>(bytes), size); });
+    return std::string_view(static_cast<const char*>(map), size);
+#endif
+}
 }  // namespace
 
 ArtCache::ArtCache(std::string path, std::string version) : _path(std::move(path)), _version(std::move(version)) {
-    auto file = ReadWholeFile(_path);
+    std::shared_ptr<const void> held;
+    auto file = MapFile(_path, held);
     std::string header = std::string(kMagic) + _version + "\n";
-    if (!file || file->compare(0, header.size(), header) != 0) return;
-    _file = std::move(*file);
+    if (!file || file->substr(0, header.size()) != header) return;
+    _held = std::move(held);
+    _file = *file;
     std::size_t at = header.size();
     while (at < _file.size()) {
         std::uint32_t keyLength = 0, w = 0, h = 0;
         if (!GetU32(_file, at, keyLength) || _file.size() - at < keyLength) break;
-        std::string key = _file.substr(at, keyLength);
+        std::string key(_file.substr(at, keyLength));
         at += keyLength;
         if (!GetU32(_file, at, w) || !GetU32(_file, at, h) || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) break;
         std::size_t bytes = std::size_t{w} * h * 4;
@@ -50,7 +85,8 @@ ArtCache::ArtCache(std::string path, std::string version) : _path(std::move(path
         // A torn or foreign file: whatever it holds is drawn again.
         Log::Warning("Art: the picture cache '{}' is damaged; drawing afresh", _path);
         _read.clear();
-        _file.clear();
+        _file = {};
+        _held.reset();
     }
 }
 
@@ -131,8 +167,8 @@ bool ArtCache::Save() {
     for (const auto& [key, span] : _read)
         if (span.used) _written.insert(key);
     _read.clear();
-    _file.clear();
-    _file.shrink_to_fit();
+    _file = {};
+    _held.reset();
     _made.clear();
     _made.shrink_to_fit();
     return ok;

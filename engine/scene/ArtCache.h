@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -37,7 +38,8 @@ private:
         bool used = false;
     };
     std::string _path, _version;
-    std::string _file;  // the bytes read, which the spans point into
+    std::shared_ptr<const void> _held;  // keeps _file's bytes (the file mapped)
+    std::string_view _file;              // the bytes read, which the spans point into
     std::unordered_map<std::string, Span> _read;
     std::vector<std::pair<std::string, ImageData>> _made;
     std::unordered_set<std::string> _written;  // keys in the file since a Save of this run

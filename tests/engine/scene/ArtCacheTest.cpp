@@ -80,6 +80,8 @@ TEST_F(ArtCacheTest, AFileOfAnotherBuildOrATornOneIsIgnored) {
     const Case cases[] = {
         {"another build", "build 2", whole},
         {"torn mid-picture", "build 1", whole.substr(0, whole.size() - 100)},
+        {"torn in its first line", "build 1", whole.substr(0, 10)},
+        {"empty", "build 1", ""},
         {"a picture's size beyond any", "build 1", [&] {
              auto bytes = whole;
              bytes[bytes.size() - 24 * 16 * 4 - 8] = '\x7f';  // the width's low byte
