@@ -128,5 +128,26 @@ TEST_F(ArtCacheTest, ASecondSaveAddsToTheFileAndPicturesNotAskedForAreDropped) {
     }
 }
 
+// The browser reads pictures shipped with the program: what it draws anew is never gathered in
+// memory for a file it will not write, and the shipped file stays as it was.
+TEST_F(ArtCacheTest, AReadOnlyFileGivesItsPicturesAndNeverTakesNewOnes) {
+    auto writer = std::make_shared<ArtCache>(_path, "shipped");
+    UseArtCache(writer);
+    auto drawn = Disc("shipped", {1, 0, 0, 1});
+    ASSERT_TRUE(writer->Save());
+    auto before = ReadWholeFile(_path).value();
+
+    auto shipped = std::make_shared<ArtCache>(_path, "shipped", ArtCache::Mode::ReadOnly);
+    UseArtCache(shipped);
+    shaded = 0;
+    auto read = Disc("shipped", {1, 0, 0, 1});
+    EXPECT_LE(shaded, 64);
+    EXPECT_EQ(PixelsOf(*read), PixelsOf(*drawn));
+    Disc("new", {0, 1, 0, 1});
+    EXPECT_EQ(shipped->Made(), 0u);
+    ASSERT_TRUE(shipped->Save());
+    EXPECT_EQ(ReadWholeFile(_path).value(), before);
+}
+
 }  // namespace
 }  // namespace td
