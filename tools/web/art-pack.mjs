@@ -1,7 +1,8 @@
 // The code-drawn pictures a page ships instead of drawing: from the picture cache a native run
-// wrote (engine/scene/ArtCache.cpp), the ones smoothed over several shades a texel, which cost most
-// to draw and compress well; flat single-shade ones (the big popup cards) cost less to draw than
-// to fetch. Written under the version the browser build reads ("shipped").
+// wrote (engine/scene/ArtCache.cpp), the ones smoothed over several shades a texel: they cost most
+// to draw (16 shades a texel), and their 4 MB of pixels compress to about 0.1 MB. The flat
+// single-shade ones (the big popup cards, 19 MB) are drawn faster than a slow phone's page moves
+// their bytes into the game's memory. Written under the version the browser build reads ("shipped").
 //   node tools/web/art-pack.mjs CACHE-FILE OUTPUT
 import fs from "node:fs";
 
