@@ -2,6 +2,7 @@
 // this build (or is torn) is never trusted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <random>
 
@@ -147,6 +148,31 @@ TEST_F(ArtCacheTest, AReadOnlyFileGivesItsPicturesAndNeverTakesNewOnes) {
     EXPECT_EQ(shipped->Made(), 0u);
     ASSERT_TRUE(shipped->Save());
     EXPECT_EQ(ReadWholeFile(_path).value(), before);
+}
+
+// Another build's maths (the browser's) may round a shade differently in its last bit: the picture
+// drawn natively is still found; a colour a step apart on screen is another picture.
+TEST_F(ArtCacheTest, AShadeOffInItsLastBitFindsThePictureAndAVisibleStepDoesNot) {
+    auto first = std::make_shared<ArtCache>(_path, "v");
+    UseArtCache(first);
+    Disc("disc", {0.3f, 0.6f, 0.9f, 1});
+    ASSERT_TRUE(first->Save());
+
+    struct Case {
+        const char* name;
+        float green;
+        bool found;
+    };
+    const Case cases[] = {{"a bit above", std::nextafter(0.6f, 1.0f), true},
+                          {"a bit below", std::nextafter(0.6f, 0.0f), true},
+                          {"a colour step above", 0.6f + 1.0f / 255, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseArtCache(std::make_shared<ArtCache>(_path, "v"));
+        shaded = 0;
+        Disc("disc", {0.3f, c.green, 0.9f, 1});
+        EXPECT_EQ(shaded <= 64, c.found) << shaded << " shades";
+    }
 }
 
 }  // namespace
