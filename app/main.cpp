@@ -172,9 +172,9 @@ int main(int argc, char** argv) {
             saveArt += host.Scheduler().SchedulePeriodic(60.0, [&artCache] { artCache->Save(); });
         }
 #else
-        // Every screen is built by then: the shipped copies leave memory (nothing is written).
+        // As on the desktop: the screens are built by then, and the shipped copies leave memory.
         td::Subscriptions freeArt;
-        freeArt += host.Scheduler().Schedule(10.0, [&artCache] { artCache->Save(); });
+        freeArt += host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
 #endif
         td::Vec2 laidOut = host.ScreenSize();
         app.OnScreenSize(laidOut);
