@@ -119,6 +119,11 @@ int main(int argc, char** argv) {
         std::cerr << "tumbledew: " << error << "\n";
         return 1;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's build ships the pictures that cost most to draw (scripts/web-build draws them).
+    auto artCache = std::make_shared<td::ArtCache>(assets + "/cache/art.bin", "shipped", td::ArtCache::Mode::ReadOnly);
+    td::UseArtCache(artCache);
+#endif
     int status = EXIT_SUCCESS;
     {
         td::GameApp app(host, assets);
@@ -167,6 +172,10 @@ int main(int argc, char** argv) {
             saveArt += host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
             saveArt += host.Scheduler().SchedulePeriodic(60.0, [&artCache] { artCache->Save(); });
         }
+#else
+        // As on the desktop: the screens are built by then, and the shipped copies leave memory.
+        td::Subscriptions freeArt;
+        freeArt += host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
 #endif
         td::Vec2 laidOut = host.ScreenSize();
         app.OnScreenSize(laidOut);

@@ -62,7 +62,8 @@ std::optional<std::string_view> MapFile(const std::string& path, std::shared_ptr
 }
 }  // namespace
 
-ArtCache::ArtCache(std::string path, std::string version) : _path(std::move(path)), _version(std::move(version)) {
+ArtCache::ArtCache(std::string path, std::string version, Mode mode)
+    : _path(std::move(path)), _version(std::move(version)), _mode(mode) {
     std::shared_ptr<const void> held;
     auto file = MapFile(_path, held);
     std::string header = std::string(kMagic) + _version + "\n";
@@ -103,6 +104,7 @@ std::optional<ImageData> ArtCache::Find(const std::string& key) {
 }
 
 void ArtCache::Keep(const std::string& key, const ImageData& image) {
+    if (_mode == Mode::ReadOnly) return;
     if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide) return;
     if (image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) return;
     if (_read.contains(key) || _written.contains(key)) return;

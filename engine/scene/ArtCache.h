@@ -17,8 +17,11 @@ namespace td {
 
 class ArtCache {
 public:
+    // ReadOnly: a file shipped with the program; pictures drawn anew are never gathered for it.
+    enum class Mode { ReadWrite, ReadOnly };
+
     // Reads `path` if it was written by a build of the same `version`; else starts empty.
-    ArtCache(std::string path, std::string version);
+    ArtCache(std::string path, std::string version, Mode mode = Mode::ReadWrite);
 
     // The pixels kept under key, or nullopt.
     std::optional<ImageData> Find(const std::string& key);
@@ -38,6 +41,7 @@ private:
         bool used = false;
     };
     std::string _path, _version;
+    Mode _mode;
     std::shared_ptr<const void> _held;  // keeps _file's bytes (the file mapped)
     std::string_view _file;              // the bytes read, which the spans point into
     std::unordered_map<std::string, Span> _read;
