@@ -37,6 +37,7 @@ struct RenderStats {
     int triangles = 0;
     int textTexturesMade = 0;
     int pixelTexturesMade = 0;  // renderer copies of pictures drawn by code
+    int copiesMade = 0;         // pre-scaled, tinted or turned copies
 };
 
 class Renderer final : private StillImages {
@@ -59,6 +60,10 @@ public:
     // The next DrawIfChanged draws whatever it finds (the window was exposed, resized, or read).
     void Invalidate() { _shown.reset(); }
     const RenderStats& Stats() const { return _stats; }
+    // Bytes the pre-scaled copies may hold; past it the least recently drawn go first, never one
+    // drawn this frame or the last.
+    static constexpr std::int64_t kDefaultCopyBudgetBytes = 12 << 20;
+    void SetCopyBudget(std::int64_t bytes) { _budgetPixels = bytes / 4; }
 
     // The current frame's pixels to a PNG file.
     bool SaveScreenshot(const std::string& path, Vec2 screenSize);
@@ -154,6 +159,7 @@ private:
     // Frames in a row each copy not made yet was asked for: this frame's, and the last frame's.
     std::unordered_map<std::string, int> _steady, _steadyBefore;
     std::int64_t _scaledPixels = 0;
+    std::int64_t _budgetPixels = kDefaultCopyBudgetBytes / 4;
     std::uint64_t _lastEviction = 0;
     SDL_Rect _screen{0, 0, 0, 0};  // of the frame being drawn
     bool _software = false;
