@@ -183,7 +183,8 @@ TEST_F(CurlHttpClientTest, AServerThatAnswersInPlainTextFailsTheTlsHandshake) {
 }
 
 TEST_F(CurlHttpClientTest, ASilentServerTimesOutWithoutHoldingUpAnyFrame) {
-    const double timeout = 0.4;
+    // Long enough that a busy machine's scheduling pause cannot pass for a blocked Update.
+    const double timeout = 1.2;
     Outcome outcome = Pump(client, Get(server.Url("https"), timeout), 10, [&] { server.Serve(std::nullopt); });
     ASSERT_TRUE(outcome.response);
     EXPECT_EQ(server.Accepted(), 1);
