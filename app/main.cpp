@@ -118,6 +118,10 @@ int main(int argc, char** argv) {
     const bool started = host.Start(assets + "/fonts", error);
 #ifndef __EMSCRIPTEN__
     if (artRead.valid()) td::UseArtCache(artCache = artRead.get());
+#else
+    // The page's build ships the pictures that cost most to draw (scripts/web-build draws them).
+    auto artCache = std::make_shared<td::ArtCache>(assets + "/cache/art.bin", "shipped", td::ArtCache::Mode::ReadOnly);
+    td::UseArtCache(artCache);
 #endif
     if (!started) {
         std::cerr << "tumbledew: " << error << "\n";
@@ -167,6 +171,10 @@ int main(int argc, char** argv) {
             saveArt += host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
             saveArt += host.Scheduler().SchedulePeriodic(60.0, [&artCache] { artCache->Save(); });
         }
+#else
+        // As on the desktop: the screens are built by then, and the shipped copies leave memory.
+        td::Subscriptions freeArt;
+        freeArt += host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
 #endif
         td::Vec2 laidOut = host.ScreenSize();
         app.OnScreenSize(laidOut);

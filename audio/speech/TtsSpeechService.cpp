@@ -96,8 +96,9 @@ void TtsSpeechService::Speak(const std::string& textToSpeech, IAudioSource* audi
     Utterance utterance{textToSpeech, 0, nullptr};
     const std::string language = _localization.TwoLetterIsoLanguageName();
     if (_clips) utterance.clip = _clips->Clip(language, textToSpeech);
-    if (utterance.clip) ++_spoken.clips[language];
-    else ++_spoken.live;
+    // Once a language: where its clips come late (a page fetches them after its menu), from when.
+    if (utterance.clip && _spoken.clips[language]++ == 0) Log::Info("Speech: '{}' speaks from its clips", language);
+    if (!utterance.clip) ++_spoken.live;
     if (!utterance.clip) utterance.engineId = _engine->Speak(textToSpeech, _voice, 1.0f, 1.0f, 1.0f);
     Log::Debug("Speech: say '{}' ({})", textToSpeech, utterance.clip ? "clip" : "live");
     output.queue.push_back(std::move(utterance));

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
 #include "engine/core/SafeNames.h"
 
@@ -150,14 +149,13 @@ std::optional<AssetManifest> AssetManifest::Parse(std::string_view json, std::st
 }
 
 std::optional<AssetManifest> AssetManifest::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read at its size: a stream copy goes a byte at a time, slow in the browser's build.
+    auto text = ReadWholeFile(path);
+    if (!text) {
         error = fmt::format("can't open '{}'", path);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), error);
+    return Parse(*text, error);
 }
 
 bool AssetManifest::Add(AssetEntry entry) {

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/Log.h"
@@ -68,14 +67,22 @@ FileRead ReadRegularFile(const std::string& path, size_t maxBytes, Links links) 
     if (fs::is_symlink(status)) return {ReadStatus::NotRegular, {}, "it is a link"};
     if (!fs::is_regular_file(status)) return {ReadStatus::NotRegular, {}, "it is not a regular file"};
     const std::string tooLarge = "it is larger than " + std::to_string(maxBytes) + " bytes";
-    if (fs::file_size(path, ec) > maxBytes) return {ReadStatus::TooLarge, {}, tooLarge};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {ReadStatus::Unreadable, {}, std::strerror(errno)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return {ReadStatus::Unreadable, {}, "it cannot be read"};
-    if (text.str().size() > maxBytes) return {ReadStatus::TooLarge, {}, tooLarge};
-    return {ReadStatus::Ok, text.str(), {}};
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > maxBytes) return {ReadStatus::TooLarge, {}, tooLarge};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {ReadStatus::Unreadable, {}, std::strerror(errno)};
+    // Read at its size in one call: copied through a stream a byte at a time, the shipped pictures
+    // and the content took a third of a page's start.
+    std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    char more[4096];
+    for (std::size_t got = 0; !std::ferror(file) && bytes.size() <= maxBytes && (got = std::fread(more, 1, sizeof more, file)) > 0;)
+        bytes.append(more, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return {ReadStatus::Unreadable, {}, "it cannot be read"};
+    if (bytes.size() > maxBytes) return {ReadStatus::TooLarge, {}, tooLarge};
+    return {ReadStatus::Ok, std::move(bytes), {}};
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -62,9 +62,13 @@ private:
 // A position to a step of 1/scale: jitter below it keeps the same copy.
 std::int32_t Steps(float v, float scale) { return static_cast<std::int32_t>(std::lround(v * scale)); }
 
-// Frames in a row a picture must be asked for the same way before a copy is made of it.
+// Frames in a row a picture must be asked for the same way before a copy is made of it. A picture
+// that was not on screen the frame before (a level or a screen just built) gets its copy at once:
+// its first frames would otherwise each draw the slow way.
 constexpr int kSteadyFrames = 3;
 constexpr int kSteadyFadeFrames = 12;
+// Translucent fills from this size are drawn as a faded copy of the colour.
+constexpr std::int64_t kFadedFillPixels = 128 * 128;
 }  // namespace
 
 SdlTexture::~SdlTexture() {
@@ -256,6 +260,7 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                         std::string_view cacheKey) {
     SDL_Color c = ToSdl(color);
     if (c.a == 0) return;  // invisible: a faded-out maze must not cost as much as a shown one
+    if (_item) _shownNow.insert(_itemShown);
     // An upright, unmirrored quad is a plain copy: far cheaper than triangles in software.
     bool upright = std::abs(corners[0].y - corners[1].y) < 0.01f && std::abs(corners[0].x - corners[3].x) < 0.01f &&
                    corners[1].x > corners[0].x && corners[0].y > corners[3].y && uv.w > 0 && uv.h > 0;
@@ -284,7 +289,7 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                     c = {255, 255, 255, 255};
                 } else if (w != src.w || h != src.h || tinted) {
                     scaled = Scaled(texture, cacheKey, src, placed, visible.w, visible.h, {c.r, c.g, c.b, 255},
-                                    kSteadyFrames);
+                                    SteadyFramesOfItem());
                     if (scaled) c.r = c.g = c.b = 255;
                 }
                 if (scaled) {
@@ -301,7 +306,7 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
             SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(texture, c.a);
             SDL_RenderCopyF(_renderer, texture, &src, &dst);
-        } else {
+        } else if (!FadedFill(dst, c)) {
             // An opaque colour replaces what is under it: a plain fill, not a blend a pixel.
             if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
@@ -323,6 +328,27 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
     }
     QuadGeometry(texture, corners, uv, c);
     _stats.triangles += 2;
+}
+
+bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
+    // Software blends a translucent fill a pixel at a time, about twice the cost of fading an
+    // opaque copy of the colour (a dimmed screen behind a popup). The pixels the fill would cover,
+    // as SDL rounds them:
+    SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)}, at;
+    if (!_software || c.a == 255 || !SDL_IntersectRect(&whole, &_screen, &at) ||
+        std::int64_t{at.w} * at.h < kFadedFillPixels)
+        return false;
+    KeyBytes(_copyKey, "F") << c.r << c.g << c.b << at.w << at.h;
+    SDL_Texture* solid = Baked(_copyKey, at.w, at.h, true, 1, [&] {
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
+        SDL_RenderClear(_renderer);
+    });
+    if (!solid) return false;
+    SDL_SetTextureBlendMode(solid, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(solid, 255, 255, 255);
+    SDL_SetTextureAlphaMod(solid, c.a);
+    SDL_RenderCopy(_renderer, solid, nullptr, &at);
+    return true;
 }
 
 void Renderer::QuadGeometry(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, SDL_Color c) {
@@ -354,7 +380,7 @@ bool Renderer::DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const
     for (const Vec2& corner : local) key << Steps(corner.x, 1e3f) << Steps(corner.y, 1e3f);
     key << c.r << c.g << c.b;
     const SDL_Color tint{c.r, c.g, c.b, 255};
-    SDL_Texture* turned = Baked(_copyKey, w, h, false, kSteadyFrames, [&] {
+    SDL_Texture* turned = Baked(_copyKey, w, h, false, SteadyFramesOfItem(), [&] {
         SDL_BlendMode mode;
         SDL_GetTextureBlendMode(texture, &mode);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
@@ -368,6 +394,17 @@ bool Renderer::DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const
     SDL_Rect dst{x, y, w, h};
     SDL_RenderCopy(_renderer, turned, nullptr, &dst);
     return true;
+}
+
+void Renderer::BeginItem(const Component* item, const std::shared_ptr<Texture>& texture) {
+    _item = item;
+    // The picture is part of it: a level built where the last one was freed may get its addresses
+    // back. Its serial, not its version: a picture redrawn every frame stays the same one.
+    _itemShown = (texture ? texture->Serial() : 0) * 0x9e3779b97f4a7c15ULL ^ std::hash<const void*>{}(item);
+}
+
+int Renderer::SteadyFramesOfItem() const {
+    return _item && !_shownBefore.contains(_itemShown) ? 1 : kSteadyFrames;
 }
 
 std::string_view Renderer::CacheKeyOf(const Texture& texture) {
@@ -427,6 +464,7 @@ SDL_Texture* Renderer::Baked(const std::string& key, int w, int h, bool opaque, 
 void Renderer::DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Vec2 screenSize) {
     SDL_Texture* texture = NativeOf(sprite.sprite->texture);
     if (!texture) return;
+    BeginItem(&sprite, sprite.sprite->texture);
     auto world = sprite.WorldCorners();
     Vec2 screen[4];
     for (int i = 0; i < 4; ++i) screen[i] = camera.WorldToScreen(world[i], screenSize);
@@ -442,6 +480,7 @@ void Renderer::DrawImage(const Image& image, const Rect& rect, float alpha) {
     if (color.a <= 0) return;
     Rect target = rect;
     SDL_Texture* texture = image.sprite ? NativeOf(image.sprite->texture) : nullptr;
+    BeginItem(&image, image.sprite ? image.sprite->texture : nullptr);
     Rect uv{0, 0, 1, 1};
     if (image.sprite && texture) {
         float tw = static_cast<float>(image.sprite->texture->Width());
@@ -838,6 +877,8 @@ void Renderer::Paint(Vec2 screenSize) {
     _screen = {0, 0, static_cast<int>(std::lround(screenSize.x)), static_cast<int>(std::lround(screenSize.y))};
     _steadyBefore.swap(_steady);
     _steady.clear();
+    _shownBefore.swap(_shownNow);
+    _shownNow.clear();
     _stats = {};
     _drawnTexts.clear();
     // Under an opaque picture or colour that fills the screen, a clear is a whole screen of wasted writes.
@@ -851,6 +892,7 @@ void Renderer::Paint(Vec2 screenSize) {
     _stats.drawItems = static_cast<int>(_items.size());
     for (size_t i = 0; i < _items.size(); ++i) {
         const auto& item = _items[i];
+        _item = nullptr;  // set by the sprite or image being drawn
         switch (item.kind) {
             case DrawItem::Kind::Sprite:
                 if (_camera) DrawSprite(*static_cast<SpriteRenderer*>(item.component), *_camera, screenSize);
@@ -869,6 +911,7 @@ void Renderer::Paint(Vec2 screenSize) {
         }
     }
     // The items point into the scene, which may change before the next frame.
+    _item = nullptr;
     _items.clear();
     _camera = nullptr;
     DropStills(false);

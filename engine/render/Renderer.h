@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/scene/DrawList.h"
@@ -37,7 +38,7 @@ struct RenderStats {
     int triangles = 0;
     int textTexturesMade = 0;
     int pixelTexturesMade = 0;  // renderer copies of pictures drawn by code
-    int copiesMade = 0;         // pre-scaled, tinted or turned copies
+    int copiesMade = 0;         // pre-scaled, turned or faded copies, and faded colours
 };
 
 class Renderer final : private StillImages {
@@ -123,6 +124,8 @@ private:
     void DrawText(const Text& text, const Rect& rect, float alpha, float scale);
     // cacheKey: the picture's serial and version when a pre-scaled copy may stand in; 0 when not.
     void DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color, std::string_view cacheKey = {});
+    // A large translucent fill as a faded copy of its colour; false when it draws the plain way.
+    bool FadedFill(const SDL_FRect& dst, SDL_Color c);
     void QuadGeometry(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, SDL_Color color);
     // A turned quad as a 1:1 copy of itself drawn once into a texture; false when it draws the slow way.
     bool DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv, SDL_Color color);
@@ -147,6 +150,10 @@ private:
     SDL_Texture* Baked(const std::string& key, int w, int h, bool opaque, int steadyFrames,
                        const std::function<void()>& paint);
     std::string_view CacheKeyOf(const Texture& texture);
+    // How many frames running the sprite or image being drawn must ask for a copy before it is made.
+    int SteadyFramesOfItem() const;
+    // The sprite or image about to be drawn (until the frame's next item).
+    void BeginItem(const Component* item, const std::shared_ptr<Texture>& texture);
 
     SDL_Renderer* _renderer;
     std::string _fontFolder;
@@ -158,6 +165,10 @@ private:
     std::unordered_map<std::string, ScaledEntry> _scaled;  // copies made
     // Frames in a row each copy not made yet was asked for: this frame's, and the last frame's.
     std::unordered_map<std::string, int> _steady, _steadyBefore;
+    // Sprites and images drawn visibly this frame and the last, with their pictures; the one being drawn.
+    std::unordered_set<std::uint64_t> _shownNow, _shownBefore;
+    const Component* _item = nullptr;
+    std::uint64_t _itemShown = 0;
     std::int64_t _scaledPixels = 0;
     std::int64_t _budgetPixels = kDefaultCopyBudgetBytes / 4;
     std::uint64_t _lastEviction = 0;

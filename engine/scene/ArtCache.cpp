@@ -29,7 +29,8 @@ bool GetU32(const std::string& in, std::size_t& at, std::uint32_t& v) {
 }
 }  // namespace
 
-ArtCache::ArtCache(std::string path, std::string version) : _path(std::move(path)), _version(std::move(version)) {
+ArtCache::ArtCache(std::string path, std::string version, Mode mode)
+    : _path(std::move(path)), _version(std::move(version)), _mode(mode) {
     auto file = ReadWholeFile(_path);
     std::string header = std::string(kMagic) + _version + "\n";
     if (!file || file->compare(0, header.size(), header) != 0) return;
@@ -67,6 +68,7 @@ std::optional<ImageData> ArtCache::Find(const std::string& key) {
 }
 
 void ArtCache::Keep(const std::string& key, const ImageData& image) {
+    if (_mode == Mode::ReadOnly) return;
     if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide) return;
     if (image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) return;
     if (_read.contains(key) || _written.contains(key)) return;

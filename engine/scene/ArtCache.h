@@ -16,8 +16,11 @@ namespace td {
 
 class ArtCache {
 public:
+    // ReadOnly: a file shipped with the program; pictures drawn anew are never gathered for it.
+    enum class Mode { ReadWrite, ReadOnly };
+
     // Reads `path` if it was written by a build of the same `version`; else starts empty.
-    ArtCache(std::string path, std::string version);
+    ArtCache(std::string path, std::string version, Mode mode = Mode::ReadWrite);
 
     // The pixels kept under key, or nullopt.
     std::optional<ImageData> Find(const std::string& key);
@@ -37,6 +40,7 @@ private:
         bool used = false;
     };
     std::string _path, _version;
+    Mode _mode;
     std::string _file;  // the bytes read, which the spans point into
     std::unordered_map<std::string, Span> _read;
     std::vector<std::pair<std::string, ImageData>> _made;

@@ -14,7 +14,9 @@ namespace td {
 
 namespace {
 // The cache key: the name and size, and the shade itself at a grid of points, so two pictures
-// that share a name but not their colours (a parameter left out of the name) never swap.
+// that share a name but not their colours (a parameter left out of the name) never swap. The
+// shades are rounded far below a colour step: another build's maths (the browser's) may differ in
+// the last bit of a sine and must still find the pictures drawn for it.
 std::string ArtKey(int width, int height, const std::string& name, const std::function<Color(float, float)>& shade,
                    int samples) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -23,8 +25,7 @@ std::string ArtKey(int width, int height, const std::string& name, const std::fu
             Color c = shade((static_cast<float>(gx) + 0.37f) * static_cast<float>(width) / 8,
                             (static_cast<float>(gy) + 0.61f) * static_cast<float>(height) / 8);
             for (float v : {c.r, c.g, c.b, c.a}) {
-                std::uint32_t bits;
-                std::memcpy(&bits, &v, 4);
+                auto bits = static_cast<std::uint32_t>(std::lround(static_cast<double>(v) * 4096.0));
                 hash = (hash ^ bits) * 0x100000001b3ULL;
             }
         }

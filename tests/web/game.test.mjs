@@ -221,6 +221,40 @@ test("a phone: the menu sharp at three device pixels per pixel when turned, a re
   await upright.page.context().close();
 });
 
+// The voice pack is asked for only once the menu is drawn, and it may land after a game began:
+// that game plays on silently instead of waiting, and speaks from the pack once it is there.
+test("the voice pack follows the menu: a game started before it lands plays silently, then speaks", async () => {
+  let release, askedBeforeMenu = null;
+  const held = new Promise((resolve) => { release = resolve; });
+  const game = await openGame(browser, server.url, tablet, { init: (page) => page.route("**/speech-en.data", async (route) => {
+    askedBeforeMenu ??= await page.evaluate(() => !(window.Module && Module.tdFirstFrameMs));
+    await held;
+    await route.continue();
+  }) });
+  const page = game.page;
+  const until = Date.now() + 10000;
+  while (askedBeforeMenu === null && Date.now() < until) await page.waitForTimeout(100);
+  assert.equal(askedBeforeMenu, false, "the pack was asked for before the menu was drawn");
+
+  await enterSet(game, "Shadows", "element_set_1");
+  await game.waitForLog(/Round started received/);
+  await game.waitForLog(/Speech: the browser has no voice for 'en'/);
+  await game.settled("/DraggableElement");  // the round is under way without its voice
+  assert.equal(game.count(/speaks from its clips/), 0);
+
+  release();
+  await page.waitForFunction(() => Module.FS.analyzePath("/assets/speech/en/index.json").exists, null, { timeout: 20000 });
+  for (let press = 0; press < 3 && !game.count(/Stopping game handler/); ++press) {
+    await page.evaluate(() => history.back());
+    await page.waitForTimeout(700);
+  }
+  await game.waitForLog(/Stopping game handler/);
+  await game.tap(await game.find("/MainMenu.Shadows/Sets/element_set_1"));
+  await game.waitForLog(/Speech: 'en' speaks from its clips/);
+  noErrors(game);
+  await page.context().close();
+});
+
 test("the page: no zoom or scroll, one language's clips, an offline copy", async () => {
   const game = await openGame(browser, server.url, tablet);
   const page = game.page;

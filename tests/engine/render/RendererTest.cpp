@@ -105,15 +105,17 @@ protected:
     std::unique_ptr<Renderer> _renderer;
 };
 
+// A picture drawn one way or another; at: where, off the pixel grid.
+struct SpriteCase {
+    const char* name;
+    float degrees;
+    Vec2 scale;
+    Color color;
+    Vec2 at{0.0537f, -0.0312f};
+};
+
 TEST_F(RendererTest, ACachedCopyDrawsTheSamePixelsAsThePlainDraw) {
-    struct Case {
-        const char* name;
-        float degrees;
-        Vec2 scale;
-        Color color;
-        Vec2 at{0.0537f, -0.0312f};
-    };
-    const Case cases[] = {
+    const SpriteCase cases[] = {
         {"turned", 30, {1, 1}, Color::White()},
         {"turned, tinted and faded", 75, {1, 1}, {1, 0.5f, 0.4f, 0.6f}},
         {"turned and stretched", 140, {1.7f, 0.6f}, Color::White()},
@@ -126,12 +128,89 @@ TEST_F(RendererTest, ACachedCopyDrawsTheSamePixelsAsThePlainDraw) {
         SCOPED_TRACE(c.name);
         while (_root.ChildCount() > 1) _root.Child(1).DetachFromParent();
         auto background = Frame();
-        Add(Picture(false), c.at, c.degrees, c.scale, c.color);
-        auto plain = Frame();  // the first draws take the plain way; a copy is made once the picture holds still
+        auto& sprite = Add(Picture(false), c.at, c.degrees, c.scale * 1.5f, c.color);
+        Frame();  // on screen already, at another size: the first draws at this one take the plain way
+        sprite.GetNode().SetLocalScale(c.scale);
+        auto plain = Frame();
+        ASSERT_EQ(_renderer->Stats().copiesMade, 0);
         ASSERT_GT(MaxDifference(plain, background), 40);
         std::vector<std::uint8_t> cached;
         for (int frame = 0; frame < 16; ++frame) cached = Frame();  // past the steady fade too
         EXPECT_LE(MaxDifference(plain, cached), 2);
+    }
+}
+
+TEST_F(RendererTest, APictureNewToTheScreenIsCopiedAtOnceAndOneThatChangesWaitsUntilItHoldsStill) {
+    const SpriteCase cases[] = {
+        {"turned", 30, {1, 1}, Color::White()},
+        {"stretched and tinted", 0, {1.7f, 0.6f}, {1, 0.5f, 0.4f, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (_root.ChildCount() > 1) _root.Child(1).DetachFromParent();
+        auto& moving = Add(Picture(false), c.at, c.degrees, c.scale * 1.5f, c.color);
+        Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 1) << "a picture new to the screen";
+        moving.GetNode().SetLocalScale(c.scale);
+        auto plain = Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 0) << "a picture that was on screen and changed";
+        Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 0);
+        Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 1) << "held still for three frames";
+        // Built where the last one was: the new one's first frame is a copy, drawn as the plain way did.
+        _root.Child(1).DetachFromParent();
+        Add(Picture(false), c.at, c.degrees, c.scale, c.color);
+        auto fresh = Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 1);
+        EXPECT_LE(MaxDifference(plain, fresh), 2);
+    }
+}
+
+TEST_F(RendererTest, ALargeTranslucentFillBlendsLikeAPlainOneWhereverItLands) {
+    struct Case {
+        const char* name;
+        float alpha;
+        Vec2 anchor;
+        Vec2 size{140.5f, 130.25f};
+    };
+    const Case cases[] = {
+        {"dimming", 0.45f, {0.5f, 0.5f}},
+        {"nearly clear", 0.02f, {0.5f, 0.5f}},
+        {"nearly opaque", 0.98f, {0.5f, 0.5f}},
+        {"reaching past the edges", 0.45f, {0.6f, 0.6f}, {200.5f, 190.75f}},
+    };
+    Add(Picture(true), {0.1f, 0.05f}, 20, {1.4f, 1.4f}, Color::White());  // something to show through
+    const Color tint{0.1f, 0.15f, 0.3f, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (_canvas) _canvas->DetachFromParent();
+        _canvas = nullptr;
+        auto under = Frame();
+        auto& fill = AddPanel(c.anchor, c.anchor, c.size);
+        _canvas->GetComponent<Canvas>()->referenceResolution = {kSize, kSize};  // canvas pixels are the screen's
+        fill.color = tint.WithAlpha(c.alpha);
+        auto dimmed = Frame();
+        // What a blend computes, pixel by pixel, over what lay under; outside the fill, what lay under.
+        const Rect r = ScreenRectOf(*fill.GetNode().GetComponent<RectTransform>(), *_canvas->GetComponent<Canvas>());
+        int worst = 0, inside = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool covered = x >= static_cast<int>(r.x) && x < static_cast<int>(r.x) + static_cast<int>(r.w) &&
+                                     y >= static_cast<int>(r.y) && y < static_cast<int>(r.y) + static_cast<int>(r.h);
+                inside += covered;
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = static_cast<size_t>((y * kSize + x) * 4 + k);
+                    const float ink = k == 0 ? tint.r : k == 1 ? tint.g : tint.b;
+                    const float want = covered ? ink * 255 * c.alpha + under[i] * (1 - c.alpha) : under[i];
+                    worst = std::max(worst, static_cast<int>(std::abs(want - dimmed[i]) + 0.5f));
+                }
+            }
+        EXPECT_GT(inside, 128 * 128 / 2);
+        EXPECT_LE(worst, 2);
+        fill.color.a = c.alpha * 0.5f;  // fading: the colour's copy is made once
+        Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 0);
     }
 }
 

@@ -2,6 +2,7 @@
 // this build (or is torn) is never trusted.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <random>
 
@@ -125,6 +126,52 @@ TEST_F(ArtCacheTest, ASecondSaveAddsToTheFileAndPicturesNotAskedForAreDropped) {
         shaded = 0;
         Disc(c.name, c.colour);
         EXPECT_EQ(shaded <= 64, c.kept) << shaded << " shades";
+    }
+}
+
+// The browser reads pictures shipped with the program: what it draws anew is never gathered in
+// memory for a file it will not write, and the shipped file stays as it was.
+TEST_F(ArtCacheTest, AReadOnlyFileGivesItsPicturesAndNeverTakesNewOnes) {
+    auto writer = std::make_shared<ArtCache>(_path, "shipped");
+    UseArtCache(writer);
+    auto drawn = Disc("shipped", {1, 0, 0, 1});
+    ASSERT_TRUE(writer->Save());
+    auto before = ReadWholeFile(_path).value();
+
+    auto shipped = std::make_shared<ArtCache>(_path, "shipped", ArtCache::Mode::ReadOnly);
+    UseArtCache(shipped);
+    shaded = 0;
+    auto read = Disc("shipped", {1, 0, 0, 1});
+    EXPECT_LE(shaded, 64);
+    EXPECT_EQ(PixelsOf(*read), PixelsOf(*drawn));
+    Disc("new", {0, 1, 0, 1});
+    EXPECT_EQ(shipped->Made(), 0u);
+    ASSERT_TRUE(shipped->Save());
+    EXPECT_EQ(ReadWholeFile(_path).value(), before);
+}
+
+// Another build's maths (the browser's) may round a shade differently in its last bit: the picture
+// drawn natively is still found; a colour a step apart on screen is another picture.
+TEST_F(ArtCacheTest, AShadeOffInItsLastBitFindsThePictureAndAVisibleStepDoesNot) {
+    auto first = std::make_shared<ArtCache>(_path, "v");
+    UseArtCache(first);
+    Disc("disc", {0.3f, 0.6f, 0.9f, 1});
+    ASSERT_TRUE(first->Save());
+
+    struct Case {
+        const char* name;
+        float green;
+        bool found;
+    };
+    const Case cases[] = {{"a bit above", std::nextafter(0.6f, 1.0f), true},
+                          {"a bit below", std::nextafter(0.6f, 0.0f), true},
+                          {"a colour step above", 0.6f + 1.0f / 255, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseArtCache(std::make_shared<ArtCache>(_path, "v"));
+        shaded = 0;
+        Disc("disc", {0.3f, c.green, 0.9f, 1});
+        EXPECT_EQ(shaded <= 64, c.found) << shaded << " shades";
     }
 }
 
