@@ -27,7 +27,7 @@ class FileAssetStore final : public IKeyedAssetStore<Sprite>,
                              public IKeyedAssetStore<TextAsset> {
 public:
     static constexpr int kDefaultDecodeBudget = 8;
-    static constexpr std::size_t kDefaultKeepBytes = 16u << 20;
+    static constexpr std::size_t kDefaultKeepBytes = 8u << 20;
 
     // Reads root/manifest.json now; a missing or broken manifest is logged as an error and leaves
     // the store empty (every load then completes with nullptr).

@@ -2,7 +2,8 @@
 // Sound files to clips. WAV is read by SDL itself (no audio device needed); anything else (OGG
 // Vorbis) is decoded by SDL_mixer, which decodes only once its output is open: it shares the
 // SdlAudioBackend's device, or opens it (44100 Hz stereo, silent) and keeps it for later loads.
-// A file that cannot be read or decoded gives nullptr and a warning.
+// A file that cannot be read or decoded gives nullptr and a warning. A long OGG track (music) is
+// streamed: its file's bytes are kept and each voice decodes them as it plays.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -12,11 +13,14 @@
 
 namespace td {
 
+enum class ClipLoad { StreamLong, Whole };
+
 // The clip is named after the file's stem ("sfx/pop.ogg" -> "pop").
-std::shared_ptr<AudioClip> LoadClipFromFile(const std::string& path);
+std::shared_ptr<AudioClip> LoadClipFromFile(const std::string& path, ClipLoad how = ClipLoad::StreamLong);
 
 // Frees what the decoder keeps per thread (SDL's error text); call last on a thread that decoded.
 void EndDecoderThread();
-std::shared_ptr<AudioClip> LoadClipFromMemory(std::span<const std::uint8_t> bytes, std::string name = "memory");
+std::shared_ptr<AudioClip> LoadClipFromMemory(std::span<const std::uint8_t> bytes, std::string name = "memory",
+                                              ClipLoad how = ClipLoad::StreamLong);
 
 }  // namespace td

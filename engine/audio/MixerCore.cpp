@@ -16,6 +16,46 @@ constexpr float LimiterCeiling = 0.94f;
 constexpr double LimiterReleaseSeconds = 0.2;
 }  // namespace
 
+StreamWindow::StreamWindow(std::unique_ptr<AudioStream> stream, int channels)
+    : _stream(std::move(stream)), _channels(static_cast<std::size_t>(channels)), _buffer(kFrames * _channels) {}
+
+std::unique_ptr<StreamWindow> StreamWindow::Open(const AudioClip& clip) {
+    auto stream = clip.OpenStream();
+    if (!stream) return nullptr;
+    std::unique_ptr<StreamWindow> window(new StreamWindow(std::move(stream), clip.Channels()));
+    if (!window->Fill()) return nullptr;
+    std::copy_n(window->_buffer.begin(), window->_channels, window->_first.begin());
+    return window;
+}
+
+bool StreamWindow::Fill() {
+    const int read = _stream->Read(_buffer.data() + _count * _channels, static_cast<int>(kFrames - _count));
+    if (read <= 0) return false;
+    _count += static_cast<std::size_t>(read);
+    return true;
+}
+
+bool StreamWindow::Pair(std::size_t i, std::size_t j, const std::int16_t*& a, const std::int16_t*& b) {
+    if (i < _start) {  // looped back
+        if (!_stream->Rewind()) return false;
+        _start = _count = 0;
+    }
+    const bool wraps = j < i;
+    const std::size_t last = wraps ? i : j;
+    while (last >= _start + _count) {
+        // Frame i and what follows it move to the front; the stream reads on behind them.
+        const std::size_t from = std::min(i - _start, _count);
+        std::copy(_buffer.begin() + static_cast<std::ptrdiff_t>(from * _channels),
+                  _buffer.begin() + static_cast<std::ptrdiff_t>(_count * _channels), _buffer.begin());
+        _start += from;
+        _count -= from;
+        if (!Fill()) return false;
+    }
+    a = _buffer.data() + (i - _start) * _channels;
+    b = wraps ? _first.data() : _buffer.data() + (j - _start) * _channels;
+    return true;
+}
+
 MixerCore::MixerCore(AudioOutputFormat format) : _format(format) {
     TD_ASSERT(format.channels == 1 || format.channels == 2, "the mixer outputs mono or stereo");
     TD_ASSERT(format.sampleRate > 0, "give the output a sample rate, e.g. 44100");
@@ -40,6 +80,9 @@ VoiceId MixerCore::StartVoice(std::shared_ptr<const AudioClip> clip, AudioMixerG
     const VoiceId id = _nextId++;
     _callbacks.emplace(id, std::move(onFinished));
     Command command{CommandKind::Start, id};
+    // The decoder opens and reads its first piece here, not on the audio thread. A track that
+    // cannot be read plays as silence that ends at once.
+    if (clip->IsStreamed()) command.stream = StreamWindow::Open(*clip);
     command.clip = std::move(clip);
     command.group = group;
     command.volume = volume;
@@ -99,7 +142,7 @@ void MixerCore::Update() {
         _callbacks.erase(found);
         if (callback) callback(retired.id);
     }
-    _delivering.clear();  // the clips die here, on the frame thread
+    _delivering.clear();  // the clips and decoders die here, on the frame thread
 }
 
 void MixerCore::ApplyCommands() {
@@ -115,7 +158,8 @@ void MixerCore::ApplyCommands() {
     for (auto& command : _applying) {
         switch (command.kind) {
             case CommandKind::Start:
-                _voices.push_back({command.id, std::move(command.clip), command.group, command.volume, command.loop});
+                _voices.push_back({command.id, std::move(command.clip), std::move(command.stream), command.group,
+                                   command.volume, command.loop});
                 break;
             case CommandKind::Stop:
                 if (auto* voice = find(command.id)) voice->done = true;
@@ -138,7 +182,26 @@ void MixerCore::ApplyCommands() {
 }
 
 void MixerCore::MixVoice(Voice& voice, float* out, int frames, float gain) const {
-    const auto samples = voice.clip->Samples();
+    if (voice.clip->IsStreamed()) {
+        if (!voice.stream) {
+            voice.done = voice.reachedEnd = true;
+            return;
+        }
+        MixFrames(voice, out, frames, gain, [&](std::size_t i, std::size_t j, const std::int16_t*& a,
+                                                 const std::int16_t*& b) { return voice.stream->Pair(i, j, a, b); });
+        return;
+    }
+    const std::int16_t* samples = voice.clip->Samples().data();
+    const std::size_t channels = static_cast<std::size_t>(voice.clip->Channels());
+    MixFrames(voice, out, frames, gain, [&](std::size_t i, std::size_t j, const std::int16_t*& a, const std::int16_t*& b) {
+        a = samples + i * channels;
+        b = samples + j * channels;
+        return true;
+    });
+}
+
+template <class Pair>
+void MixerCore::MixFrames(Voice& voice, float* out, int frames, float gain, Pair&& pair) const {
     const std::size_t count = voice.clip->FrameCount();
     const int clipChannels = voice.clip->Channels();
     const double step = static_cast<double>(voice.clip->SampleRate()) / _format.sampleRate;
@@ -152,11 +215,14 @@ void MixerCore::MixVoice(Voice& voice, float* out, int frames, float gain) const
         // Past the last frame a loop blends into its start; a one-off holds its last frame.
         std::size_t j = i + 1;
         if (j >= count) j = voice.loop ? 0 : count - 1;
-        const std::size_t a = i * clipChannels;
-        const std::size_t b = j * clipChannels;
-        const float left = (samples[a] + (samples[b] - samples[a]) * t) * SampleScale;
-        const float right =
-            clipChannels == 2 ? (samples[a + 1] + (samples[b + 1] - samples[a + 1]) * t) * SampleScale : left;
+        const std::int16_t* a = nullptr;
+        const std::int16_t* b = nullptr;
+        if (!pair(i, j, a, b)) {
+            voice.done = voice.reachedEnd = true;
+            return;
+        }
+        const float left = (a[0] + (b[0] - a[0]) * t) * SampleScale;
+        const float right = clipChannels == 2 ? (a[1] + (b[1] - a[1]) * t) * SampleScale : left;
         if (_format.channels == 2) {
             out[2 * f] += left * gain;
             out[2 * f + 1] += right * gain;
@@ -177,7 +243,7 @@ void MixerCore::MixVoice(Voice& voice, float* out, int frames, float gain) const
 
 void MixerCore::RetireDoneVoices() {
     for (auto& voice : _voices)
-        if (voice.done) _retiring.push_back({voice.id, std::move(voice.clip), voice.reachedEnd});
+        if (voice.done) _retiring.push_back({voice.id, std::move(voice.clip), std::move(voice.stream), voice.reachedEnd});
     if (_retiring.empty()) return;
     std::erase_if(_voices, [](const Voice& voice) { return voice.done; });
     std::lock_guard lock(_mutex);

@@ -33,6 +33,29 @@ namespace detail {
 
 using VoiceId = std::uint64_t;
 
+// A streamed voice's decoded frames: a short window moving along the track as it plays. Made and
+// primed on the frame thread, read on the audio thread, freed on the frame thread.
+class StreamWindow {
+public:
+    static constexpr std::size_t kFrames = 2048;
+    // nullptr when the track gives no first frame.
+    static std::unique_ptr<StreamWindow> Open(const AudioClip& clip);
+    // Frames i and j (j is i + 1, i itself at a one-off's end, or 0 past a loop's end), decoding
+    // ahead or from the start as needed; false when the track gives out before them.
+    bool Pair(std::size_t i, std::size_t j, const std::int16_t*& a, const std::int16_t*& b);
+
+private:
+    StreamWindow(std::unique_ptr<AudioStream> stream, int channels);
+    bool Fill();
+
+    std::unique_ptr<AudioStream> _stream;
+    std::size_t _channels;
+    std::vector<std::int16_t> _buffer;
+    std::array<std::int16_t, 2> _first{};  // frame 0, for the blend past a loop's end
+    std::size_t _start = 0;                // the track's frame at _buffer[0]
+    std::size_t _count = 0;                // frames held
+};
+
 class MixerCore {
 public:
     explicit MixerCore(AudioOutputFormat format);
@@ -70,6 +93,7 @@ private:
         CommandKind kind;
         VoiceId id;
         std::shared_ptr<const AudioClip> clip;
+        std::unique_ptr<StreamWindow> stream;
         AudioMixerGroup group = AudioMixerGroup::Sfx;
         float volume = 1.0f;
         bool loop = false;
@@ -77,6 +101,7 @@ private:
     struct Voice {
         VoiceId id;
         std::shared_ptr<const AudioClip> clip;
+        std::unique_ptr<StreamWindow> stream;  // for a streamed clip
         AudioMixerGroup group;
         float volume;
         bool loop;
@@ -87,12 +112,16 @@ private:
     struct Retired {
         VoiceId id;
         std::shared_ptr<const AudioClip> clip;
+        std::unique_ptr<StreamWindow> stream;
         bool reachedEnd;
     };
 
     void Post(Command command);
     void ApplyCommands();
     void MixVoice(Voice& voice, float* out, int frames, float gain) const;
+    // pair(i, j, a, b) points a and b at frames i and j; false ends the voice.
+    template <class Pair>
+    void MixFrames(Voice& voice, float* out, int frames, float gain, Pair&& pair) const;
     void RetireDoneVoices();
     void Limit(float* samples, int frames);
 

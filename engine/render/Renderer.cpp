@@ -62,8 +62,6 @@ private:
 // A position to a step of 1/scale: jitter below it keeps the same copy.
 std::int32_t Steps(float v, float scale) { return static_cast<std::int32_t>(std::lround(v * scale)); }
 
-// Copies held in the caches, in pixels: 24 MB.
-constexpr std::int64_t kBudgetPixels = 24 * 1024 * 1024 / 4;
 // Frames in a row a picture must be asked for the same way before a copy is made of it. A picture
 // that was not on screen the frame before (a level or a screen just built) gets its copy at once:
 // its first frames would otherwise each draw the slow way.
@@ -444,8 +442,8 @@ SDL_Texture* Renderer::Baked(const std::string& key, int w, int h, bool opaque, 
         frames = before == _steadyBefore.end() ? 1 : before->second + 1;
     }
     if (frames < steadyFrames) return nullptr;
-    if (_scaledPixels + std::int64_t{w} * h > kBudgetPixels) EvictUnseen(std::int64_t{w} * h);
-    if (_scaledPixels + std::int64_t{w} * h > kBudgetPixels) return nullptr;
+    if (_scaledPixels + std::int64_t{w} * h > _budgetPixels) EvictUnseen(std::int64_t{w} * h);
+    if (_scaledPixels + std::int64_t{w} * h > _budgetPixels) return nullptr;
     SDL_Texture* target =
         SDL_CreateTexture(_renderer, opaque && _opaqueFormat ? _opaqueFormat : _format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return nullptr;
@@ -930,7 +928,7 @@ void Renderer::EvictUnseen(std::int64_t pixels) {
         if (entry.lastUsedFrame + 1 < _frame) unseen.emplace_back(entry.lastUsedFrame, key);
     std::sort(unseen.begin(), unseen.end());
     for (const auto& [frame, key] : unseen) {
-        if (_scaledPixels + std::max(pixels, kBudgetPixels / 4) <= kBudgetPixels) break;
+        if (_scaledPixels + std::max(pixels, _budgetPixels / 4) <= _budgetPixels) break;
         auto it = _scaled.find(key);
         int w = 0, h = 0;
         SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);

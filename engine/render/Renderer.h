@@ -61,6 +61,10 @@ public:
     // The next DrawIfChanged draws whatever it finds (the window was exposed, resized, or read).
     void Invalidate() { _shown.reset(); }
     const RenderStats& Stats() const { return _stats; }
+    // Bytes the pre-scaled copies may hold; past it the least recently drawn go first, never one
+    // drawn this frame or the last.
+    static constexpr std::int64_t kDefaultCopyBudgetBytes = 12 << 20;
+    void SetCopyBudget(std::int64_t bytes) { _budgetPixels = bytes / 4; }
 
     // The current frame's pixels to a PNG file.
     bool SaveScreenshot(const std::string& path, Vec2 screenSize);
@@ -166,6 +170,7 @@ private:
     const Component* _item = nullptr;
     std::uint64_t _itemShown = 0;
     std::int64_t _scaledPixels = 0;
+    std::int64_t _budgetPixels = kDefaultCopyBudgetBytes / 4;
     std::uint64_t _lastEviction = 0;
     SDL_Rect _screen{0, 0, 0, 0};  // of the frame being drawn
     bool _software = false;

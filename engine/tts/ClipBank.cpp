@@ -30,7 +30,9 @@ std::size_t ClipBytes(const AudioClip& clip) { return clip.Samples().size() * si
 }  // namespace
 
 ClipBank::ClipBank(std::filesystem::path root, Loader loader, std::size_t budgetBytes)
-    : _root(std::move(root)), _loader(loader ? std::move(loader) : Loader(LoadClipFromFile)), _budgetBytes(budgetBytes) {}
+    : _root(std::move(root)),
+      _loader(loader ? std::move(loader) : Loader([](const std::string& path) { return LoadClipFromFile(path); })),
+      _budgetBytes(budgetBytes) {}
 
 std::string ClipBank::FileNameFor(std::string_view text) {
     // FNV-1a over the bytes, then a finaliser so short texts ("1", "2") differ in every digit; 48 bits

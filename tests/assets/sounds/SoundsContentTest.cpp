@@ -60,7 +60,8 @@ protected:
     static void SetUpTestSuite() {
         setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed to decode
         index = std::make_unique<SoundIndex>(SoundIndex::ReadFile(SoundsDir + "/index.json"));
-        for (auto& [name, entry] : index->Entries()) clips[name] = LoadClipFromFile(SoundsDir + "/" + entry.file);
+        for (auto& [name, entry] : index->Entries())
+            clips[name] = LoadClipFromFile(SoundsDir + "/" + entry.file, ClipLoad::Whole);
     }
     static void TearDownTestSuite() {
         clips.clear();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/audio/AudioMixer.h"
@@ -13,6 +15,28 @@ namespace {
 
 using testing::ConstantClip;
 using testing::RampClip;
+
+// A track read from memory in pieces of an awkward size, as a decoder hands them out.
+class PieceStream final : public AudioStream {
+public:
+    PieceStream(const std::vector<std::int16_t>& samples, int channels) : _samples(samples), _channels(channels) {}
+    int Read(std::int16_t* out, int frames) override {
+        const std::size_t left = (_samples.size() - _at) / static_cast<std::size_t>(_channels);
+        const auto n = static_cast<std::size_t>(std::min({frames, 37, static_cast<int>(left)}));
+        std::copy_n(_samples.begin() + static_cast<std::ptrdiff_t>(_at), n * _channels, out);
+        _at += n * _channels;
+        return static_cast<int>(n);
+    }
+    bool Rewind() override {
+        _at = 0;
+        return true;
+    }
+
+private:
+    const std::vector<std::int16_t>& _samples;
+    int _channels;
+    std::size_t _at = 0;
+};
 
 class AudioMixerTest : public ::testing::Test {
 protected:
@@ -280,6 +304,63 @@ TEST_F(AudioMixerTest, SourcesStopWhenDestroyedAndSurviveTheirMixer) {
     orphan.SetVolume(0.2f);
     orphan.Stop();
     EXPECT_FALSE(orphan.IsPlaying());
+}
+
+TEST(StreamedClipTest, SoundsTheSameAsTheWholeTrackInMemoryThroughLoopsAndEnds) {
+    struct Case {
+        const char* name;
+        int channels;
+        int rate;
+        int frames;
+        bool loop;
+    };
+    const Case cases[] = {
+        {"stereo at the output rate, looping past its end several times", 2, 44100, 10000, true},
+        {"mono at half the rate, looping", 1, 22050, 3001, true},
+        {"stereo at a higher rate, looping (steps over frames)", 2, 48000, 5000, true},
+        {"a one-off ends where the one in memory ends", 2, 44100, 7000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(c.frames * c.channels));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(std::lround(20000 * std::sin(0.013 * i) + 9000 * std::sin(0.31 * i)));
+        auto whole = AudioClip::FromPcm("whole", samples, c.channels, c.rate);
+        auto streamed = AudioClip::Streamed("streamed", c.channels, c.rate, static_cast<std::size_t>(c.frames),
+                                            [&] { return std::make_unique<PieceStream>(samples, c.channels); });
+        AudioMixer memoryMixer, streamMixer;
+        AudioSource memorySource(memoryMixer, AudioMixerGroup::Music), streamSource(streamMixer, AudioMixerGroup::Music);
+        memorySource.SetClip(whole);
+        streamSource.SetClip(streamed);
+        memorySource.SetLoop(c.loop);
+        streamSource.SetLoop(c.loop);
+        memorySource.Play();
+        streamSource.Play();
+        // Buffers of an odd size, so the window and the buffers never line up.
+        std::vector<float> fromMemory(1001 * 2), fromStream(1001 * 2);
+        for (int buffer = 0; buffer < 40; ++buffer) {
+            memoryMixer.MixFloat(fromMemory.data(), 1001);
+            streamMixer.MixFloat(fromStream.data(), 1001);
+            ASSERT_EQ(fromMemory, fromStream) << "buffer " << buffer;
+        }
+        memoryMixer.Update();
+        streamMixer.Update();
+        EXPECT_EQ(streamSource.IsPlaying(), c.loop);
+        EXPECT_EQ(memorySource.IsPlaying(), c.loop);
+    }
+}
+
+TEST(StreamedClipTest, ATrackThatCannotBeOpenedEndsSilently) {
+    auto streamed = AudioClip::Streamed("broken", 2, 44100, 1000, [] { return std::unique_ptr<AudioStream>(); });
+    AudioMixer mixer;
+    AudioSource source(mixer, AudioMixerGroup::Music);
+    source.SetClip(streamed);
+    source.Play();
+    std::vector<float> out(256 * 2, -1.0f);
+    mixer.MixFloat(out.data(), 256);
+    mixer.Update();
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float v) { return v == 0.0f; }));
+    EXPECT_FALSE(source.IsPlaying());
 }
 
 }  // namespace

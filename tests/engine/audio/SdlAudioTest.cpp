@@ -168,6 +168,50 @@ TEST_F(SdlAudioTest, OtherFormatsAreDecodedBySdlMixerToTheOutputFormat) {
     }
 }
 
+TEST_F(SdlAudioTest, ALongTrackIsStreamedAndGivesTheSamplesOfTheWholeDecode) {
+    const std::string path = std::string(TD_SOUNDS_DIR) + "/music_menu.ogg";
+    auto whole = LoadClipFromFile(path, ClipLoad::Whole);
+    if (!whole) GTEST_SKIP() << "SDL_mixer cannot start here";
+    auto streamed = LoadClipFromFile(path);
+    ASSERT_NE(streamed, nullptr);
+    ASSERT_TRUE(streamed->IsStreamed());
+    EXPECT_TRUE(streamed->Samples().empty());
+    EXPECT_EQ(streamed->FrameCount(), whole->FrameCount()) << "the loop point is the same";
+    ASSERT_EQ(streamed->Channels(), whole->Channels());
+    ASSERT_EQ(streamed->SampleRate(), whole->SampleRate());
+    const auto channels = static_cast<std::size_t>(whole->Channels());
+    auto stream = streamed->OpenStream();
+    ASSERT_NE(stream, nullptr);
+    auto readFrames = [&](std::size_t frames) {
+        std::vector<std::int16_t> out(frames * channels);
+        std::size_t got = 0;
+        while (got < frames) {
+            const int n = stream->Read(out.data() + got * channels, static_cast<int>(std::min<std::size_t>(frames - got, 3000)));
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        out.resize(got * channels);
+        return out;
+    };
+    const auto expected = [&](std::size_t frames) {
+        return std::vector<std::int16_t>(whole->Samples().begin(), whole->Samples().begin() + frames * channels);
+    };
+    const auto fiveSeconds = static_cast<std::size_t>(5 * whole->SampleRate());
+    EXPECT_EQ(readFrames(fiveSeconds), expected(fiveSeconds));
+    const auto rest = readFrames(whole->FrameCount());
+    ASSERT_EQ(rest.size(), (whole->FrameCount() - fiveSeconds) * channels) << "it ends where the whole one ends";
+    EXPECT_TRUE(std::equal(rest.begin(), rest.end(), whole->Samples().begin() + fiveSeconds * channels));
+    ASSERT_TRUE(stream->Rewind());
+    EXPECT_EQ(readFrames(fiveSeconds), expected(fiveSeconds)) << "after the loop point";
+}
+
+TEST_F(SdlAudioTest, AShortOggIsDecodedWhole) {
+    auto clip = LoadClipFromFile(std::string(TD_SOUNDS_DIR) + "/button_click.ogg");
+    if (!clip) GTEST_SKIP() << "SDL_mixer cannot start here";
+    EXPECT_FALSE(clip->IsStreamed());
+    EXPECT_FALSE(clip->Samples().empty());
+}
+
 TEST(SdlAudioBackendTest, WithoutAnAudioDriverItWarnsAndKeepsVirtualTime) {
     if (SDL_WasInit(SDL_INIT_AUDIO)) GTEST_SKIP() << "SDL audio already runs in this process";
     ScopedEnv driver("SDL_AUDIODRIVER", "td-no-such-driver");

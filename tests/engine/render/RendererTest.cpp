@@ -540,5 +540,32 @@ TEST_F(RendererTest, StillTrianglesPutBackFromTheirPictureMatchTheDrawnOnesAndFo
     }
 }
 
+TEST_F(RendererTest, CopiesPastTheirBudgetMakeRoomByTheLeastRecentlyDrawnButNeverByOneOnScreen) {
+    // Each picture is drawn at 48x48, so its copy holds 48 * 48 * 4 bytes; the budget holds two.
+    constexpr std::int64_t kCopyBytes = 48 * 48 * 4;
+    _renderer->SetCopyBudget(kCopyBytes * 5 / 2);
+    auto& a = Add(Picture(false), {-0.52f, 0}, 0, {1.2f, 1.2f}, Color::White());
+    auto& b = Add(Picture(false), {0, 0}, 0, {1.2f, 1.2f}, Color::White());
+    auto& c = Add(Picture(false), {0.52f, 0}, 0, {1.2f, 1.2f}, Color::White());
+    auto show = [&](std::initializer_list<SpriteRenderer*> shown, int frames) {
+        for (auto* sprite : {&a, &b, &c}) sprite->GetNode().SetActive(std::find(shown.begin(), shown.end(), sprite) != shown.end());
+        int made = 0;
+        for (int i = 0; i < frames; ++i) {
+            Frame();
+            made += _renderer->Stats().copiesMade;
+        }
+        return made;
+    };
+    EXPECT_EQ(show({&a}, 6), 1);
+    EXPECT_EQ(show({&b}, 6), 1);
+    EXPECT_EQ(show({&c}, 6), 1) << "a, drawn longest ago, makes room";
+    EXPECT_EQ(show({&b}, 6), 0) << "b was kept";
+    EXPECT_EQ(show({&a}, 6), 1) << "a is copied again, c (drawn before b) makes room";
+    EXPECT_EQ(show({&b}, 6), 0);
+    // All three on screen: the two copies held stay, the third draws the plain way rather than
+    // pushing out a copy the frame needs, frame after frame.
+    EXPECT_EQ(show({&a, &b, &c}, 12), 0);
+}
+
 }  // namespace
 }  // namespace td
