@@ -63,7 +63,9 @@ std::unique_ptr<IHttpClient> MakeHttpClient() {
 }
 
 std::shared_ptr<FileAssetStore> MakeStore(EngineHost& host, const std::string& assetsDir) {
-    return std::make_shared<FileAssetStore>(assetsDir, host.Scheduler(), host.Render().Factory());
+    auto store = std::make_shared<FileAssetStore>(assetsDir, host.Scheduler(), host.Render().Factory());
+    store->WaitFor(LateFiles::Read(assetsDir));  // the browser's games' pictures come after its menu
+    return store;
 }
 
 // A headless run steps frames faster than the wall clock, so its gate lock runs on the frame clock
