@@ -64,7 +64,10 @@ std::unique_ptr<IHttpClient> MakeHttpClient() {
 
 std::shared_ptr<FileAssetStore> MakeStore(EngineHost& host, const std::string& assetsDir) {
     auto store = std::make_shared<FileAssetStore>(assetsDir, host.Scheduler(), host.Render().Factory());
-    store->WaitFor(LateFiles::Read(assetsDir));  // the browser's games' pictures come after its menu
+    // The browser's games' pictures come after its menu.
+    auto late = LateFiles::Read(assetsDir);
+    if (!late->Empty()) Log::Info("Assets: {} files come in a later download", late->Listed());
+    store->WaitFor(std::move(late));
     return store;
 }
 

@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/core/Log.h"
-
 namespace td {
 
 LateFiles::LateFiles(std::string root, std::set<std::string, std::less<>> listed)
@@ -20,7 +18,6 @@ std::shared_ptr<const LateFiles> LateFiles::Read(const std::string& root) {
         if (line.empty() || line.front() == '/' || line.find("..") != std::string::npos) continue;
         listed.insert(std::move(line));
     }
-    Log::Info("Assets: {} files come in a later download", listed.size());
     return std::make_shared<const LateFiles>(root, std::move(listed));
 }
 

@@ -4,6 +4,7 @@
 // <root>/later.txt, one path a line, relative to root. Until a listed file is there its readers
 // wait instead of failing; a file not listed is never waited for. Without a list (the desktop)
 // nothing is coming.
+#include <cstddef>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,6 +24,7 @@ public:
     // True while `relative` is listed and not on disk yet.
     bool Coming(std::string_view relative) const;
     bool Empty() const { return _listed.empty(); }
+    std::size_t Listed() const { return _listed.size(); }
 
 private:
     std::string _root;

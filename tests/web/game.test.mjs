@@ -326,7 +326,7 @@ test("offline in a language never fetched: the game starts without its voice pac
   await page.context().setOffline(true);
   await game.start(server.url + "?lang=de");
   assert.equal(await page.evaluate(() => Module.tdLanguage), "de");
-  assert.ok(game.log.some((l) => /voice pack 'de' cannot be fetched now/.test(l)), game.log.join("\n"));
+  await game.waitForLog(/voice pack 'de' cannot be fetched now/);  // asked for once the games' content is in
   await game.screenshot("tablet-offline-de");
 
   await page.context().setOffline(false);
