@@ -207,6 +207,7 @@ void FileAssetStore::Pump() {
 
     int budget = _decodeBudget;
     _progress = false;
+    _waitingLate = false;
     bool newer = false;
     for (const auto& request : _requests) {
         if (request->id >= limit) {
@@ -253,7 +254,10 @@ int FileAssetStore::Need(size_t slot, int budget, std::vector<std::shared_ptr<Sp
         }
         s.status = Status::Idle;  // freed since: decoded again
     }
-    if (s.status == Status::Idle && Coming(slot)) return budget;
+    if (s.status == Status::Idle && Coming(slot)) {
+        _waitingLate = true;
+        return budget;
+    }
     if (s.status == Status::Idle) {
         _progress = true;
         if (entry.type == AssetType::Piece) LoadPieceSlot(slot);

@@ -77,6 +77,8 @@ public:
     // Loads of files still coming wait for them, looked for again every LateRetrySeconds.
     static constexpr double LateRetrySeconds = 0.25;
     void WaitFor(std::shared_ptr<const LateFiles> late);
+    // True while a request waits for a file still coming (the screen may show that it loads).
+    bool WaitingForLateFiles() const { return _waitingLate && !_requests.empty(); }
     // Bytes of decoded pictures kept for a later ask beyond those someone holds.
     void SetKeepBytes(std::size_t bytes);
     std::size_t KeptBytes() const { return _keptBytes; }
@@ -144,7 +146,8 @@ private:
     bool _pumpScheduled = false;
     std::set<std::string> _warned;
     std::shared_ptr<const LateFiles> _late = std::make_shared<const LateFiles>();
-    bool _progress = false;  // this pump started a load
+    bool _progress = false;     // this pump started a load
+    bool _waitingLate = false;  // this pump met a file still coming
     std::shared_ptr<char> _alive = std::make_shared<char>(0);
 };
 

@@ -275,9 +275,12 @@ test("the games' content follows the menu: a game started before it lands waits,
   await page.waitForTimeout(2000);
   assert.deepEqual(game.errors(), [], "a game waiting for its pictures logged errors");
   assert.equal(game.count(/Assets: can't read/), 0, "a late picture was taken for a missing one");
+  const waiting = () => page.evaluate(() => getComputedStyle(document.getElementById("waiting")).display !== "none");
+  assert.ok(await waiting(), "the page shows that the game loads");
 
   release();
   await game.waitForLog(/Web: the games' content is here/);
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("waiting")).display === "none");
   assert.equal(await page.evaluate((f) => Module.FS.analyzePath("/assets/" + f).exists, late[0]), true);
   const element = await game.settled("/DraggableElement/Image", { tappable: false, filter: (n) => !!n.sprite });
   assert.ok(element.sprite, "the round shows its element once the pictures are in");

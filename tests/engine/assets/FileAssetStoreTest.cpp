@@ -460,6 +460,7 @@ TEST_F(FileAssetStoreTest, AFileOfALaterDownloadIsWaitedForQuietlyAndLoadsOnceIt
         }
         EXPECT_EQ(WarningsWith(log, "for 'gone'"), 1u);
         EXPECT_FALSE(late.has_value()) << "the listed one is waited for";
+        EXPECT_TRUE(store.WaitingForLateFiles());
         EXPECT_EQ(WarningsWith(log, "for 'late'"), 0u);
 
         if (file.ends_with(".png")) folder.Copy(kAssets + "/pictures/star.png", file);
@@ -468,6 +469,7 @@ TEST_F(FileAssetStoreTest, AFileOfALaterDownloadIsWaitedForQuietlyAndLoadsOnceIt
         EXPECT_EQ(late, std::optional<bool>(true)) << "looked for again within " << FileAssetStore::LateRetrySeconds << " s";
         EXPECT_EQ(WarningsWith(log, "for 'late'"), 0u);
         EXPECT_EQ(store.PendingRequests(), 0u);
+        EXPECT_FALSE(store.WaitingForLateFiles());
     }
 }
 
