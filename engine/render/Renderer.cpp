@@ -109,7 +109,7 @@ void Renderer::Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width,
 Renderer::~Renderer() {
     DropStills(true);
     for (auto& [key, entry] : _texts) SDL_DestroyTexture(entry.texture);
-    for (auto& [key, entry] : _pixels) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : _pixels) Release(entry);
     for (auto& [key, entry] : _scaled)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     for (auto& [key, font] : _fonts) TTF_CloseFont(font);
@@ -141,7 +141,7 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
     auto& entry = _pixels[texture.get()];
     // A freed picture's address may come back as a new one before the sweep: its copy is stale.
     if (entry.texture && entry.owner.expired()) {
-        SDL_DestroyTexture(entry.texture);
+        Release(entry);
         entry = {};
     }
     if (!entry.texture) {
@@ -159,6 +159,11 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
         SDL_SetTextureUserData(entry.texture, opaque ? &kOpaqueTag : nullptr);
     }
     return entry.texture;
+}
+
+void Renderer::Release(PixelEntry& entry) {
+    SDL_DestroyTexture(entry.texture);
+    if (entry.stretched) SDL_DestroyTexture(entry.stretched);
 }
 
 TTF_Font* Renderer::FontFor(float size, bool bold, bool cjk) {
@@ -291,6 +296,12 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                     scaled = Scaled(texture, cacheKey, src, placed, visible.w, visible.h, {c.r, c.g, c.b, 255},
                                     SteadyFramesOfItem());
                     if (scaled) c.r = c.g = c.b = 255;
+                }
+                if (!scaled && w == src.w && h == src.h) {
+                    // Software truncates the size: 639.99994 px would be a scaled blend, through
+                    // temporary surfaces, of a picture meant to be copied 1:1.
+                    dst.w = static_cast<float>(w);
+                    dst.h = static_cast<float>(h);
                 }
                 if (scaled) {
                     texture = scaled;
@@ -616,6 +627,7 @@ bool IsUprightQuad(const Geometry& g, size_t at) {
 void Renderer::DrawGeometry(const Geometry& geometry) {
     if (geometry.vertices.empty()) return;
     SDL_Texture* texture = NativeOf(geometry.texture);
+    if (texture && _software && DrawStretched(geometry, texture)) return;
     // Particles are upright one-colour rectangles: as copies they skip the triangle rasteriser.
     if (texture && _software && !geometry.indices.empty() && geometry.indices.size() % 6 == 0) {
         bool quads = true;
@@ -666,6 +678,65 @@ void Renderer::DrawGeometry(const Geometry& geometry) {
     }
     if (!texture) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _stats.triangles += static_cast<int>(geometry.indices.empty() ? vertices.size() / 3 : geometry.indices.size() / 3);
+}
+
+bool Renderer::DrawStretched(const Geometry& geometry, SDL_Texture* texture) {
+    // One upright quad over the whole picture, corners from the top-left clockwise, as SDL would
+    // take it for a copy.
+    static const int pattern[6] = {0, 1, 2, 0, 2, 3};
+    if (geometry.vertices.size() != 4 || !std::equal(geometry.indices.begin(), geometry.indices.end(), pattern, pattern + 6))
+        return false;
+    auto found = _pixels.find(geometry.texture.get());
+    if (found == _pixels.end()) return false;
+    const Vertex* v = geometry.vertices.data();
+    const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i)
+        if (!(v[i].uv == uv[i]) || !(v[i].color == v[0].color)) return false;
+    if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y || v[0].position.x != v[3].position.x ||
+        v[1].position.x != v[2].position.x || v[1].position.x <= v[0].position.x || v[3].position.y <= v[0].position.y)
+        return false;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &scaleMode);
+    // The sizes SDL's software copy truncates to.
+    const SDL_FRect dst{v[0].position.x, v[0].position.y, v[2].position.x - v[0].position.x,
+                        v[2].position.y - v[0].position.y};
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    PixelEntry& entry = found->second;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (scaleMode != SDL_ScaleModeLinear || w <= 0 || h <= 0 || w > 4096 || h > 4096 || (w == tw && h == th)) return false;
+    if (entry.stretched && (entry.stretchedW != w || entry.stretchedH != h)) {
+        SDL_DestroyTexture(entry.stretched);
+        entry.stretched = nullptr;
+    }
+    if (!entry.stretched) {
+        entry.stretched = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!entry.stretched) return false;
+        entry.stretchedW = w;
+        entry.stretchedH = h;
+        entry.stretchedVersion = 0;
+    }
+    // Software stretches with blending through a temporary surface the quad's size, made and
+    // freed on every draw; stretched unblended into a kept copy once a change, the same pixels
+    // cost one 1:1 blend.
+    if (entry.stretchedVersion != entry.version) {
+        SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+        SDL_SetRenderTarget(_renderer, entry.stretched);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_RenderCopy(_renderer, texture, nullptr, nullptr);
+        SDL_SetRenderTarget(_renderer, previous);
+        entry.stretchedVersion = entry.version;
+    }
+    const SDL_Color c = ToSdl(v[0].color);
+    SDL_SetTextureBlendMode(entry.stretched, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(entry.stretched, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(entry.stretched, c.a);
+    const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderCopyF(_renderer, entry.stretched, nullptr, &at);
+    _stats.triangles += 2;
+    return true;
 }
 
 void Renderer::DrawStill(const Geometry& geometry) {
@@ -965,7 +1036,7 @@ void Renderer::SweepCaches() {
     // stay with the picture, uploaded again if it comes back.
     for (auto it = _pixels.begin(); it != _pixels.end();) {
         if (it->second.owner.expired() || _frame - it->second.lastUsedFrame > 240) {
-            SDL_DestroyTexture(it->second.texture);
+            Release(it->second);
             it = _pixels.erase(it);
         } else {
             ++it;

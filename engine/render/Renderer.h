@@ -102,9 +102,14 @@ private:
         std::uint64_t version = 0;
         std::weak_ptr<void> owner;
         std::uint64_t lastUsedFrame = 0;
+        // Stretched over a quad (the scratch cover), with the version it was stretched from.
+        SDL_Texture* stretched = nullptr;
+        int stretchedW = 0, stretchedH = 0;
+        std::uint64_t stretchedVersion = 0;
     };
 
     SDL_Texture* NativeOf(const std::shared_ptr<Texture>& texture);
+    void Release(PixelEntry& entry);
     // RGBA bytes into a texture of the renderer's format.
     void Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height);
     TTF_Font* FontFor(float size, bool bold, bool cjk);
@@ -130,6 +135,9 @@ private:
     // A turned quad as a 1:1 copy of itself drawn once into a texture; false when it draws the slow way.
     bool DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv, SDL_Color color);
     void DrawGeometry(const Geometry& geometry);
+    // A picture drawn by code stretched over one upright quad, from a kept stretched copy; false
+    // when it draws the plain way.
+    bool DrawStretched(const Geometry& geometry, SDL_Texture* texture);
     // Still geometry: what it and everything under it look like is kept from the second frame running
     // it is asked for, and put back as a plain copy while its key holds.
     void DrawStill(const Geometry& geometry);
