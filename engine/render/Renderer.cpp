@@ -637,10 +637,13 @@ void Renderer::DrawGeometry(const Geometry& geometry) {
             SDL_ScaleMode scaleMode = SDL_ScaleModeLinear;
             SDL_GetTextureScaleMode(texture, &scaleMode);
             SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+            // Keyed by the picture, so one that keeps its size (a balloon floating up) gets a copy.
+            const std::string key(CacheKeyOf(*geometry.texture));
             for (size_t at = 0; at < geometry.indices.size(); at += 6) {
                 const Vertex* v = &geometry.vertices[static_cast<size_t>(geometry.indices[at])];
                 Vec2 corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
-                DrawQuad(texture, corners, {v[3].uv.x, v[3].uv.y, v[1].uv.x - v[3].uv.x, v[1].uv.y - v[3].uv.y}, v[0].color);
+                DrawQuad(texture, corners, {v[3].uv.x, v[3].uv.y, v[1].uv.x - v[3].uv.x, v[1].uv.y - v[3].uv.y}, v[0].color,
+                         key);
             }
             SDL_SetTextureScaleMode(texture, scaleMode);
             return;

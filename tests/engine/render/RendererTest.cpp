@@ -308,6 +308,20 @@ TEST_F(RendererTest, ParticleRectanglesDrawnAsCopiesMatchTheirTriangles) {
     EXPECT_LE(MaxDifference(reference, Frame()), 2);
 }
 
+TEST_F(RendererTest, ParticleRectanglesHoldingTheirSizeAreDrawnFromCopiesWithTheSamePixels) {
+    ImageData pattern = Picture(false);
+    auto& node = _root.CreateChild("Sparks");
+    node.AddComponent<Sparks>(_renderer->CreateTexture(std::move(pattern)), true);
+    auto plain = Frame();
+    int made = 0, madeLater = 0;
+    for (int i = 0; i < 20; ++i) {  // faded ones wait longest for their copy
+        EXPECT_LE(MaxDifference(plain, Frame()), 2) << "frame " << i;
+        (i < 14 ? made : madeLater) += _renderer->Stats().copiesMade;
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(madeLater, 0) << "copies are kept, not made again each frame";
+}
+
 TEST_F(RendererTest, AnOpaqueColourFillsLikeABlendedOne) {
     auto& fill = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, {90.5f, 70.25f});
     fill.color = {0.9f, 0.3f, 0.2f, 254 / 255.0f};
