@@ -113,6 +113,7 @@ Renderer::~Renderer() {
     for (auto& [key, entry] : _scaled)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     for (auto& [key, font] : _fonts) TTF_CloseFont(font);
+    if (_stretch.texture) SDL_DestroyTexture(_stretch.texture);
 }
 
 std::shared_ptr<Texture> Renderer::CreateTexture(ImageData&& image) {
@@ -313,10 +314,12 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                         dst = {dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
                 }
             }
-            SDL_SetTextureBlendMode(texture, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(texture, c.a);
-            SDL_RenderCopyF(_renderer, texture, &src, &dst);
+            if (!_software || !StretchThenBlend(texture, src, dst, c)) {
+                SDL_SetTextureBlendMode(texture, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(texture, c.a);
+                SDL_RenderCopyF(_renderer, texture, &src, &dst);
+            }
         } else if (!FadedFill(dst, c)) {
             // An opaque colour replaces what is under it: a plain fill, not a blend a pixel.
             if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -339,6 +342,45 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
     }
     QuadGeometry(texture, corners, uv, c);
     _stats.triangles += 2;
+}
+
+bool Renderer::StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c) {
+    // Software blends a smoothly scaled picture through a temporary surface of the drawn size,
+    // made, cleared and freed on every draw (a picture growing or pulsing). The same stretch into
+    // a kept target, then a 1:1 blend of it, lands on the same pixels.
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);  // as SDL truncates them
+    const bool blended = c.a != 255 || !IsOpaque(texture);
+    if (w <= 0 || h <= 0 || (w == src.w && h == src.h) || w > _screen.w || h > _screen.h) return false;
+    if (!blended && c.r == 255 && c.g == 255 && c.b == 255) return false;  // stretched straight onto the screen
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    Uint32 format = 0;
+    SDL_GetTextureScaleMode(texture, &mode);
+    SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+    if (mode != SDL_ScaleModeLinear || format != _format) return false;
+    if (!_stretch.texture || _stretch.w < w || _stretch.h < h) {
+        if (_stretch.texture) SDL_DestroyTexture(_stretch.texture);
+        _stretch = {nullptr, std::max(w, _stretch.w), std::max(h, _stretch.h), 0};
+        _stretch.texture = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_TARGET, _stretch.w, _stretch.h);
+        if (!_stretch.texture) {
+            _stretch = {};
+            return false;
+        }
+    }
+    _stretch.lastUsedFrame = _frame;
+    const SDL_Rect part{0, 0, w, h};
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, _stretch.texture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderCopy(_renderer, texture, &src, &part);
+    SDL_SetRenderTarget(_renderer, previous);
+    SDL_SetTextureBlendMode(_stretch.texture, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(_stretch.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(_stretch.texture, c.a);
+    const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderCopyF(_renderer, _stretch.texture, &part, &at);
+    return true;
 }
 
 bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
@@ -1034,6 +1076,10 @@ void Renderer::SweepCaches() {
         } else {
             ++it;
         }
+    }
+    if (_stretch.texture && _frame - _stretch.lastUsedFrame > 240) {
+        SDL_DestroyTexture(_stretch.texture);
+        _stretch = {};
     }
     // A copy of a picture off the screen for a while goes too (a screen left behind); its pixels
     // stay with the picture, uploaded again if it comes back.

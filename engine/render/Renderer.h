@@ -129,6 +129,9 @@ private:
     void DrawText(const Text& text, const Rect& rect, float alpha, float scale);
     // cacheKey: the picture's serial and version when a pre-scaled copy may stand in; 0 when not.
     void DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color, std::string_view cacheKey = {});
+    // A smoothly scaled, blended or tinted picture stretched into a kept target, then blended 1:1;
+    // false when SDL does it without a temporary surface anyway.
+    bool StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c);
     // A large translucent fill as a faded copy of its colour; false when it draws the plain way.
     bool FadedFill(const SDL_FRect& dst, SDL_Color c);
     void QuadGeometry(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, SDL_Color color);
@@ -171,6 +174,12 @@ private:
     std::vector<std::pair<const Text*, DrawnText>> _drawnTexts;  // of the frame painted last
     std::unordered_map<const Texture*, PixelEntry> _pixels;
     std::unordered_map<std::string, ScaledEntry> _scaled;  // copies made
+    // The target StretchThenBlend draws through, as large as the largest draw lately.
+    struct StretchTarget {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::uint64_t lastUsedFrame = 0;
+    } _stretch;
     // Frames in a row each copy not made yet was asked for: this frame's, and the last frame's.
     std::unordered_map<std::string, int> _steady, _steadyBefore;
     // Sprites and images drawn visibly this frame and the last, with their pictures; the one being drawn.

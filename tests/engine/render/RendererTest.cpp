@@ -667,5 +667,52 @@ TEST_F(RendererTest, APictureStretchedFromItsKeptCopyMatchesThePlainStretchAsIts
     SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
 }
 
+TEST_F(RendererTest, ASmoothlyScaledPictureBlendedThroughTheKeptTargetMatchesSdlsOwnScaledBlend) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the game sets it
+    struct Case {
+        const char* name;
+        Vec2 size, offset;  // quarter pixels, so the layout lands exactly where the reference draws
+        Color color;
+    };
+    const Case cases[] = {
+        {"grown", {57.5f, 71.25f}, {0, 0}, Color::White()},
+        {"shrunk", {23.75f, 17.5f}, {10, -20}, Color::White()},
+        {"faded", {57.5f, 71.25f}, {0, 0}, {1, 1, 1, 0.6f}},
+        {"tinted", {57.5f, 71.25f}, {0, 0}, {1, 0.5f, 0.25f, 1}},
+        {"past the left edge", {57.5f, 71.25f}, {-70, 0}, Color::White()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& image = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, c.size);
+        _canvas->GetComponent<Canvas>()->referenceResolution = {kSize, kSize};  // one canvas pixel a pixel
+        auto texture = _renderer->CreateTexture(Picture(false));
+        image.sprite = Sprite::FromTexture(texture, "picture", 100);
+        image.color = c.color;
+        // Growing: a size held for a few frames would be drawn from a copy instead.
+        auto* rt = image.GetNode().GetComponent<RectTransform>();
+        rt->anchoredPosition = c.offset;
+        rt->sizeDelta = c.size * 0.9f;
+        Frame();
+        rt->sizeDelta = c.size;
+        auto drawn = Frame();
+
+        SDL_SetRenderDrawColor(_sdl, 51, 153, 77, 255);  // the camera's background
+        SDL_RenderClear(_sdl);
+        auto* native = static_cast<SdlTexture*>(texture.get())->Native();
+        SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+        auto byte = [](float v) { return static_cast<Uint8>(std::lround(v * 255)); };
+        SDL_SetTextureColorMod(native, byte(c.color.r), byte(c.color.g), byte(c.color.b));
+        SDL_SetTextureAlphaMod(native, byte(c.color.a));
+        const SDL_FRect at{kSize / 2.0f + c.offset.x - c.size.x / 2, kSize / 2.0f + c.offset.y - c.size.y / 2, c.size.x,
+                           c.size.y};
+        SDL_RenderCopyF(_sdl, native, nullptr, &at);
+        std::vector<std::uint8_t> reference(kSize * kSize * 4);
+        ASSERT_EQ(SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, reference.data(), kSize * 4), 0);
+        EXPECT_EQ(MaxDifference(drawn, reference), 0);
+        auto gone = image.GetNode().DetachFromParent();
+    }
+    SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+}
+
 }  // namespace
 }  // namespace td
