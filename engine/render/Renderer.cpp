@@ -157,6 +157,7 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
         entry.version = pixels->Version();
         bool opaque = pixels->Pixels().size() / 4 <= kOpacityCheckPixels && IsOpaque(pixels->Pixels());
         SDL_SetTextureUserData(entry.texture, opaque ? &kOpaqueTag : nullptr);
+        pixels->DropPixels();  // only a picture that can be read back: this copy stands in for it
     }
     return entry.texture;
 }
@@ -962,7 +963,7 @@ void Renderer::SweepCaches() {
         }
     }
     // A copy of a picture off the screen for a while goes too (a screen left behind); its pixels
-    // stay with the picture, uploaded again if it comes back.
+    // stay with the picture (or are read back from the picture cache), uploaded again if it comes back.
     for (auto it = _pixels.begin(); it != _pixels.end();) {
         if (it->second.owner.expired() || _frame - it->second.lastUsedFrame > 240) {
             SDL_DestroyTexture(it->second.texture);
