@@ -117,8 +117,7 @@ std::optional<ImageData> ArtCache::Find(const std::string& key) {
         return std::nullopt;
     }
     auto& span = it->second;
-    span.used = true;
-    ++_hits;
+    if (!std::exchange(span.used, true)) ++_hits;  // pictures read, not how often
     ImageData image{span.width, span.height, {}};
     const std::size_t bytes = static_cast<std::size_t>(span.width) * static_cast<std::size_t>(span.height) * 4;
     const auto* begin = reinterpret_cast<const std::uint8_t*>(_file.data() + span.offset);

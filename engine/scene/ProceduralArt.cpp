@@ -32,7 +32,8 @@ std::string ArtKey(int width, int height, const std::string& name, const std::fu
     return fmt::format("{}|{}x{}|{}|{:016x}", name, width, height, samples, hash);
 }
 
-// The picture never changes: while the renderer holds its copy, the cache has the pixels.
+// The picture never changes and the cache has its pixels: it holds none of its own until the
+// renderer makes its copy (most screens' pictures wait for their screen, some never show).
 void Reloadable(PixelTexture& texture, const std::shared_ptr<ArtCache>& cache, const std::string& key) {
     if (!cache->Reloads()) return;
     texture.SetReload([cache, key, width = texture.Width(), height = texture.Height()](std::vector<std::uint8_t>& out) {
@@ -41,6 +42,7 @@ void Reloadable(PixelTexture& texture, const std::shared_ptr<ArtCache>& cache, c
         out = std::move(kept->rgba);
         return true;
     });
+    texture.DropPixels();
 }
 }  // namespace
 
