@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
+#include "engine/render/ScaledWindow.h"
 
 namespace td {
 
@@ -423,7 +424,8 @@ SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, c
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
         SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(texture, tint.a);
-        SDL_RenderCopy(_renderer, texture, &src, &placed);
+        if (!CopyScaledPastTheEdges(_renderer, texture, src, placed, {0, 0, w, h}))
+            SDL_RenderCopy(_renderer, texture, &src, &placed);
         SDL_SetTextureBlendMode(texture, mode);
     });
 }
