@@ -307,7 +307,10 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
             SDL_SetTextureBlendMode(texture, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(texture, c.a);
-            SDL_RenderCopyF(_renderer, texture, &src, &dst);
+            // SDL rounds the place down to whole pixels just so.
+            const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+            if (!_software || !CopyScaledPastTheEdges(_renderer, texture, src, at, _screen))
+                SDL_RenderCopyF(_renderer, texture, &src, &dst);
         } else if (!FadedFill(dst, c)) {
             // An opaque colour replaces what is under it: a plain fill, not a blend a pixel.
             if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);

@@ -1,7 +1,11 @@
 #include "engine/render/ScaledWindow.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace td {
 
@@ -48,31 +52,52 @@ struct Axis {
 };
 }  // namespace
 
-void StretchWindowLinear(TexelView source, int dw, int dh, SDL_Rect window, std::uint8_t* out) {
+void StretchWindowLinear(TexelView source, int dw, int dh, SDL_Rect window, std::uint8_t* out, int outPitch) {
     const Axis across(source.width, dw), down(source.height, dh);
     struct Column {
         int first, second, frac;
     };
     std::vector<Column> columns(static_cast<size_t>(window.w));
-    for (int x = 0; x < window.w; ++x) across.Sample(window.x + x, columns[x].first, columns[x].second, columns[x].frac);
+    int lowest = source.width, highest = 0;
+    for (int x = 0; x < window.w; ++x) {
+        auto& c = columns[static_cast<size_t>(x)];
+        across.Sample(window.x + x, c.first, c.second, c.frac);
+        lowest = std::min(lowest, c.first);
+        highest = std::max(highest, c.second);
+    }
+    // Each row blends its two source rows once per texel it uses, then across per pixel; the sums
+    // stay whole (at most 128 × 255, which fits 16 bits), as in SDL's SSE2 path, rounded once at the end.
+    std::vector<std::int16_t> blended(static_cast<size_t>(source.width) * 4);
+#if defined(__SSE2__)
+    // Per column, the weights of its two texels as (keep, frac) 16-bit pairs, one pair a channel.
+    std::vector<int> weights(columns.size());
+    for (size_t x = 0; x < columns.size(); ++x) weights[x] = (columns[x].frac << 16) | (kFracOne - columns[x].frac);
+#endif
     for (int y = 0; y < window.h; ++y) {
         int top = 0, bottom = 0, fracDown = 0;
         down.SampleRow(window.y + y, top, bottom, fracDown);
         const std::uint8_t* upper = source.texels + static_cast<std::ptrdiff_t>(top) * source.pitch;
         const std::uint8_t* lower = source.texels + static_cast<std::ptrdiff_t>(bottom) * source.pitch;
-        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * window.w * 4;
         const int keepDown = kFracOne - fracDown;
+        for (int i = lowest * 4; i < (highest + 1) * 4; ++i)
+            blended[static_cast<size_t>(i)] = static_cast<std::int16_t>(keepDown * upper[i] + fracDown * lower[i]);
+        std::uint8_t* row = out + static_cast<std::ptrdiff_t>(y) * outPitch;
         for (int x = 0; x < window.w; ++x) {
             const Column& c = columns[static_cast<size_t>(x)];
-            const std::uint8_t* a = upper + c.first * 4;
-            const std::uint8_t* b = upper + c.second * 4;
-            const std::uint8_t* d = lower + c.first * 4;
-            const std::uint8_t* e = lower + c.second * 4;
-            // As SDL's SSE2 path: down, then across, one rounding at the end.
-            for (int k = 0; k < 4; ++k) {
-                int left = keepDown * a[k] + fracDown * d[k], right = keepDown * b[k] + fracDown * e[k];
-                row[x * 4 + k] = static_cast<std::uint8_t>(((kFracOne - c.frac) * left + c.frac * right) >> (2 * kPrecision));
-            }
+            const std::int16_t* left = &blended[static_cast<size_t>(c.first) * 4];
+            const std::int16_t* right = &blended[static_cast<size_t>(c.second) * 4];
+#if defined(__SSE2__)
+            __m128i pair = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(left)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(right)));
+            __m128i sum = _mm_srli_epi32(_mm_madd_epi16(pair, _mm_set1_epi32(weights[static_cast<size_t>(x)])), 2 * kPrecision);
+            sum = _mm_packs_epi32(sum, sum);
+            const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
+            std::memcpy(row + x * 4, &packed, 4);
+#else
+            const int keep = kFracOne - c.frac;
+            for (int k = 0; k < 4; ++k)
+                row[x * 4 + k] = static_cast<std::uint8_t>((keep * left[k] + c.frac * right[k]) >> (2 * kPrecision));
+#endif
         }
     }
 }
@@ -82,8 +107,11 @@ bool CopyScaledPastTheEdges([[maybe_unused]] SDL_Renderer* renderer, [[maybe_unu
                             [[maybe_unused]] const SDL_Rect& target) {
 #if defined(__SSE2__)
     // The filter above is the one SDL uses with SSE2; elsewhere SDL keeps its own way.
-    SDL_Rect window;
-    if (!SDL_IntersectRect(&placed, &target, &window)) return true;  // nothing shows: nothing to draw
+    SDL_Rect window, output = target;
+    // On the screen, the window's own size bounds what SDL draws.
+    if (!SDL_GetRenderTarget(renderer) && SDL_GetRendererOutputSize(renderer, &output.w, &output.h) == 0)
+        SDL_IntersectRect(&target, &output, &output);
+    if (!SDL_IntersectRect(&placed, &output, &window)) return true;  // nothing shows: nothing to draw
     const bool past = window.w != placed.w || window.h != placed.h;
     const bool scaled = placed.w != src.w || placed.h != src.h;
     SDL_ScaleMode mode = SDL_ScaleModeNearest;
@@ -124,12 +152,15 @@ bool CopyScaledPastTheEdges([[maybe_unused]] SDL_Renderer* renderer, [[maybe_unu
         SDL_SetRenderTarget(renderer, previous);
     }
     if (copy) SDL_DestroyTexture(copy);
+    void* pixels = nullptr;
+    int pitch = 0;
+    ok = ok && SDL_LockTexture(shownPart, nullptr, &pixels, &pitch) == 0;
     if (ok) {
-        std::vector<std::uint8_t> pixels(static_cast<size_t>(window.w) * static_cast<size_t>(window.h) * 4);
+        // Written in place: the shown part is the only picture-sized block this makes.
         SDL_Rect part{window.x - placed.x, window.y - placed.y, window.w, window.h};
-        StretchWindowLinear({texels.data(), src.w, src.h, src.w * 4}, placed.w, placed.h, part, pixels.data());
-        texels = {};
-        ok = SDL_UpdateTexture(shownPart, nullptr, pixels.data(), window.w * 4) == 0;
+        StretchWindowLinear({texels.data(), src.w, src.h, src.w * 4}, placed.w, placed.h, part,
+                            static_cast<std::uint8_t*>(pixels), pitch);
+        SDL_UnlockTexture(shownPart);
     }
     if (ok) {
         // Blended and tinted as SDL's own temporary surface would be.

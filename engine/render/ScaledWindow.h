@@ -16,8 +16,8 @@ struct TexelView {
 
 // The pixels [window.x, +w) × [window.y, +h) of `source` stretched whole to dw × dh with the
 // bilinear filter of SDL's software renderer, exactly as it would compute them; 4 bytes a pixel
-// into `out` (window.w * 4 a row). Needs a source of at least 2 × 2 texels.
-void StretchWindowLinear(TexelView source, int dw, int dh, SDL_Rect window, std::uint8_t* out);
+// into `out`, outPitch bytes a row. Needs a source of at least 2 × 2 texels.
+void StretchWindowLinear(TexelView source, int dw, int dh, SDL_Rect window, std::uint8_t* out, int outPitch);
 
 // Copies src of `texture` scaled to `placed` into the current target (target × its size) as
 // SDL_RenderCopy would, with the texture's blend mode and modulation, but from the visible part

@@ -123,6 +123,7 @@ TEST_F(RendererTest, ACachedCopyDrawsTheSamePixelsAsThePlainDraw) {
         {"upright, tinted and faded", 0, {1, 1}, {0.5f, 1, 1, 0.7f}},
         // Only the part on screen is kept: it must land where the whole would.
         {"stretched past the edges", 0, {2, 3}, {1, 0.8f, 0.8f, 1}, {0.6f, 0.5f}},
+        {"zoomed far past every edge, faded", 0, {7.3f, 6.1f}, {1, 1, 1, 0.7f}, {0.13f, -0.21f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

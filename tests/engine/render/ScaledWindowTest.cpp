@@ -45,7 +45,7 @@ TEST(ScaledWindowTest, TheShownPartMatchesSdlsWholeStretchTexelForTexel) {
         ASSERT_EQ(SDL_SoftStretchLinear(source, nullptr, whole, nullptr), 0) << SDL_GetError();
 
         std::vector<std::uint8_t> part(static_cast<size_t>(c.window.w) * static_cast<size_t>(c.window.h) * 4);
-        StretchWindowLinear({texels.data(), c.sw, c.sh, c.sw * 4}, c.dw, c.dh, c.window, part.data());
+        StretchWindowLinear({texels.data(), c.sw, c.sh, c.sw * 4}, c.dw, c.dh, c.window, part.data(), c.window.w * 4);
         int differing = 0;
         for (int y = 0; y < c.window.h; ++y)
             for (int x = 0; x < c.window.w * 4; ++x) {
