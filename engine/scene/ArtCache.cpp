@@ -160,8 +160,12 @@ bool ArtCache::Save() {
         pixels.emplace_back(bytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     };
     // Pictures this run never asked for (another screen size's) are left out: the file can't grow without end.
+    std::vector<std::size_t> fromFile;  // the offsets of the first entries, which the file gives
     for (const auto& [key, span] : _read)
-        if (span.used) put(key, span.width, span.height, _file.data() + span.offset);
+        if (span.used) {
+            put(key, span.width, span.height, _file.data() + span.offset);
+            fromFile.push_back(span.offset);
+        }
     for (const auto& [key, image] : _made) put(key, image.width, image.height, reinterpret_cast<const char*>(image.rgba.data()));
 
     bool headerGiven = false;
@@ -170,6 +174,12 @@ bool ArtCache::Save() {
         if (!std::exchange(headerGiven, true)) {
             piece = header;
             return true;
+        }
+        // The pixels just written leave the resident set if they came from the mapped file: a
+        // save reads the whole file, which would otherwise stay resident until it ends.
+        if (next % 2 == 0 && next > 0) {
+            const std::size_t written = next / 2 - 1;
+            if (written < fromFile.size()) ForgetPages(_file, fromFile[written], pixels[written].size());
         }
         // Each entry as its head, then its pixels.
         std::size_t entry = next / 2;
