@@ -14,6 +14,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
+#include "engine/render/ScaledWindow.h"
 
 namespace td {
 
@@ -158,6 +159,7 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
         entry.version = pixels->Version();
         bool opaque = pixels->Pixels().size() / 4 <= kOpacityCheckPixels && IsOpaque(pixels->Pixels());
         SDL_SetTextureUserData(entry.texture, opaque ? &kOpaqueTag : nullptr);
+        pixels->DropPixels();  // only a picture that can be read back: this copy stands in for it
     }
     return entry.texture;
 }
@@ -318,7 +320,11 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                 SDL_SetTextureBlendMode(texture, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(texture, c.a);
-                SDL_RenderCopyF(_renderer, texture, &src, &dst);
+                // SDL rounds the place down to whole pixels just so.
+                const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                                  static_cast<int>(dst.h)};
+                if (!_software || !CopyScaledPastTheEdges(_renderer, texture, src, at, _screen))
+                    SDL_RenderCopyF(_renderer, texture, &src, &dst);
             }
         } else if (!FadedFill(dst, c)) {
             // An opaque colour replaces what is under it: a plain fill, not a blend a pixel.
@@ -475,7 +481,8 @@ SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, c
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
         SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(texture, tint.a);
-        SDL_RenderCopy(_renderer, texture, &src, &placed);
+        if (!CopyScaledPastTheEdges(_renderer, texture, src, placed, {0, 0, w, h}))
+            SDL_RenderCopy(_renderer, texture, &src, &placed);
         SDL_SetTextureBlendMode(texture, mode);
     });
 }
@@ -1082,7 +1089,7 @@ void Renderer::SweepCaches() {
         _stretch = {};
     }
     // A copy of a picture off the screen for a while goes too (a screen left behind); its pixels
-    // stay with the picture, uploaded again if it comes back.
+    // stay with the picture (or are read back from the picture cache), uploaded again if it comes back.
     for (auto it = _pixels.begin(); it != _pixels.end();) {
         if (it->second.owner.expired() || _frame - it->second.lastUsedFrame > 240) {
             Release(it->second);

@@ -123,6 +123,7 @@ TEST_F(RendererTest, ACachedCopyDrawsTheSamePixelsAsThePlainDraw) {
         {"upright, tinted and faded", 0, {1, 1}, {0.5f, 1, 1, 0.7f}},
         // Only the part on screen is kept: it must land where the whole would.
         {"stretched past the edges", 0, {2, 3}, {1, 0.8f, 0.8f, 1}, {0.6f, 0.5f}},
+        {"zoomed far past every edge, faded", 0, {7.3f, 6.1f}, {1, 1, 1, 0.7f}, {0.13f, -0.21f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -462,28 +463,46 @@ TEST_F(RendererTest, ChineseDrawnByTheStandInIsDrawnAgainWhenTheWholeFontArrives
     fs::remove_all(fonts);
 }
 
+// A picture that can be read back (drawn once, kept in the picture cache) leaves memory while the
+// renderer's copy stands in for it; one that can't keeps its pixels.
 TEST_F(RendererTest, APictureDrawnByCodeOffTheScreenForAWhileIsUploadedAgainWhenItComesBack) {
-    auto texture = std::make_shared<PixelTexture>(40, 40);
-    texture->Pixels() = Picture(false).rgba;
-    auto& node = _root.CreateChild("Drawn");
-    node.AddComponent<SpriteRenderer>().sprite = Sprite::FromTexture(texture, "drawn", 100);
-    auto made = [this](int frames) {
-        int total = 0;
-        for (int i = 0; i < frames; ++i) {
-            Frame();
-            total += _renderer->Stats().pixelTexturesMade;
-        }
-        return total;
-    };
-    const auto shown = Frame();
-    EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1);
-    EXPECT_EQ(made(400), 0) << "a picture on the screen keeps its copy";
+    for (bool readBack : {false, true}) {
+        SCOPED_TRACE(readBack ? "read back" : "held");
+        const auto picture = Picture(false).rgba;
+        auto texture = std::make_shared<PixelTexture>(40, 40);
+        texture->Pixels() = picture;
+        int reads = 0;
+        if (readBack)
+            texture->SetReload([&](std::vector<std::uint8_t>& out) {
+                ++reads;
+                out = picture;
+                return true;
+            });
+        auto& node = _root.CreateChild("Drawn");
+        node.AddComponent<SpriteRenderer>().sprite = Sprite::FromTexture(texture, "drawn", 100);
+        auto made = [this](int frames) {
+            int total = 0;
+            for (int i = 0; i < frames; ++i) {
+                Frame();
+                total += _renderer->Stats().pixelTexturesMade;
+            }
+            return total;
+        };
+        const auto shown = Frame();
+        EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1);
+        EXPECT_EQ(texture->HoldsPixels(), !readBack);
+        EXPECT_EQ(made(400), 0) << "a picture on the screen keeps its copy";
+        EXPECT_EQ(reads, 0) << "nor is it read while shown";
 
-    node.SetActive(false);
-    made(400);
-    node.SetActive(true);
-    EXPECT_EQ(MaxDifference(Frame(), shown), 0) << "the copy made again holds the picture's pixels";
-    EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1) << "the copy of a picture left off the screen was kept";
+        node.SetActive(false);
+        made(400);
+        node.SetActive(true);
+        EXPECT_EQ(MaxDifference(Frame(), shown), 0) << "the copy made again holds the picture's pixels";
+        EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1) << "the copy of a picture left off the screen was kept";
+        EXPECT_EQ(reads, readBack ? 1 : 0);
+        EXPECT_EQ(texture->HoldsPixels(), !readBack);
+        node.DetachFromParent();
+    }
 }
 
 }  // namespace
