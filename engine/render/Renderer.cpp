@@ -70,6 +70,7 @@ constexpr int kSteadyFrames = 3;
 constexpr int kSteadyFadeFrames = 12;
 // Translucent fills from this size are drawn as a faded copy of the colour.
 constexpr std::int64_t kFadedFillPixels = 128 * 128;
+constexpr int kFadedFillStep = 128;
 }  // namespace
 
 SdlTexture::~SdlTexture() {
@@ -348,8 +349,12 @@ bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
     if (!_software || c.a == 255 || !SDL_IntersectRect(&whole, &_screen, &at) ||
         std::int64_t{at.w} * at.h < kFadedFillPixels)
         return false;
-    KeyBytes(_copyKey, "F") << c.r << c.g << c.b << at.w << at.h;
-    SDL_Texture* solid = Baked(_copyKey, at.w, at.h, true, 1, [&] {
+    // A fill that grows (a popup's dimmed screen swelling in) draws part of a copy a size up, not a
+    // new copy each frame: sizes go up in steps of kFadedFillStep, as far as the screen.
+    auto stepUp = [](int v, int limit) { return std::min(limit, (v + kFadedFillStep - 1) / kFadedFillStep * kFadedFillStep); };
+    const int w = stepUp(at.w, _screen.w), h = stepUp(at.h, _screen.h);
+    KeyBytes(_copyKey, "F") << c.r << c.g << c.b << w << h;
+    SDL_Texture* solid = Baked(_copyKey, w, h, true, 1, [&] {
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
         SDL_RenderClear(_renderer);
     });
@@ -357,7 +362,8 @@ bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
     SDL_SetTextureBlendMode(solid, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(solid, 255, 255, 255);
     SDL_SetTextureAlphaMod(solid, c.a);
-    SDL_RenderCopy(_renderer, solid, nullptr, &at);
+    const SDL_Rect part{0, 0, at.w, at.h};
+    SDL_RenderCopy(_renderer, solid, &part, &at);
     return true;
 }
 

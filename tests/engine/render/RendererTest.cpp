@@ -211,6 +211,9 @@ TEST_F(RendererTest, ALargeTranslucentFillBlendsLikeAPlainOneWhereverItLands) {
         fill.color.a = c.alpha * 0.5f;  // fading: the colour's copy is made once
         Frame();
         EXPECT_EQ(_renderer->Stats().copiesMade, 0);
+        fill.GetNode().GetComponent<RectTransform>()->sizeDelta = c.size + Vec2{3, 2};  // swelling in: still that copy
+        Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 0);
     }
 }
 
