@@ -349,10 +349,12 @@ bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
     if (!_software || c.a == 255 || !SDL_IntersectRect(&whole, &_screen, &at) ||
         std::int64_t{at.w} * at.h < kFadedFillPixels)
         return false;
-    // A fill that grows (a popup's dimmed screen swelling in) draws part of a copy a size up, not a
-    // new copy each frame: sizes go up in steps of kFadedFillStep, as far as the screen.
-    auto stepUp = [](int v, int limit) { return std::min(limit, (v + kFadedFillStep - 1) / kFadedFillStep * kFadedFillStep); };
-    const int w = stepUp(at.w, _screen.w), h = stepUp(at.h, _screen.h);
+    // The copy is a band of the colour, copied down the fill band by band: a screen's worth of
+    // memory would cost more to make than its draws. A fill that grows (a popup's dimmed screen
+    // swelling in) draws part of a band a size up, not a new band each frame: widths go up in
+    // steps of kFadedFillStep, as far as the screen.
+    const int w = std::min(_screen.w, (at.w + kFadedFillStep - 1) / kFadedFillStep * kFadedFillStep);
+    const int h = kFadedFillStep;
     KeyBytes(_copyKey, "F") << c.r << c.g << c.b << w << h;
     SDL_Texture* solid = Baked(_copyKey, w, h, true, 1, [&] {
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
@@ -362,8 +364,10 @@ bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
     SDL_SetTextureBlendMode(solid, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(solid, 255, 255, 255);
     SDL_SetTextureAlphaMod(solid, c.a);
-    const SDL_Rect part{0, 0, at.w, at.h};
-    SDL_RenderCopy(_renderer, solid, &part, &at);
+    for (int y = at.y; y < at.y + at.h; y += h) {
+        const SDL_Rect part{0, 0, at.w, std::min(h, at.y + at.h - y)}, band{at.x, y, part.w, part.h};
+        SDL_RenderCopy(_renderer, solid, &part, &band);
+    }
     return true;
 }
 
