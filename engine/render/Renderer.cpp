@@ -415,7 +415,8 @@ bool Renderer::FadedCopy(SDL_Texture* texture, const std::string* copyKey, const
     void *from = nullptr, *to = nullptr;
     int fromPitch = 0, toPitch = 0;
     const SDL_Rect area{0, 0, src.w, src.h};
-    // Locking the scratch first runs any draw still queued from it.
+    // Locking the scratch first runs any draw still queued from it. Only software hands a lock the
+    // texture's own pixels, so only it may read them this way.
     if (SDL_LockTexture(_fadeScratch, &area, &to, &toPitch) != 0) return false;
     if (SDL_LockTexture(texture, &src, &from, &fromPitch) != 0) {
         SDL_UnlockTexture(_fadeScratch);
