@@ -15,29 +15,34 @@ std::unique_ptr<IAudioBackend> MakeBackend(const AppOptions& options) {
     return std::make_unique<SdlAudioBackend>();
 }
 
-SoundLoader MakeLoader(const std::string& assetsDir) {
-    const std::string dir = assetsDir + "/sounds";
-    return MakeIndexedLoader(SoundIndex::ReadFile(dir + "/index.json"), dir,
-                             [](const std::string& path) { return LoadClipFromFile(path); });
+SoundIndex ReadIndex(const std::string& assetsDir) { return SoundIndex::ReadFile(assetsDir + "/sounds/index.json"); }
+
+SoundBank MakeBank(const SoundIndex& index, const std::string& assetsDir) {
+    return SoundBank(MakeIndexedLoader(index, assetsDir + "/sounds",
+                                       [](const std::string& path) { return LoadClipFromFile(path); }),
+                     MakeIndexedComing(index, "sounds", LateFiles::Read(assetsDir)));
 }
 }  // namespace
 
 AppAudio::AppAudio(EngineHost& host, IPreferences& preferences, const std::string& assetsDir)
     : _scheduler(host.Scheduler()),
+      _index(ReadIndex(assetsDir)),
       _backend(MakeBackend(host.Options())),
       _settings(preferences, _mixer),
       _pause(_mixer, host.Paused().AsObservable()),
-      _bank(MakeLoader(assetsDir)),
+      _bank(MakeBank(_index, assetsDir)),
       _sfx(_mixer, AudioMixerGroup::Sfx),
       _menuTheme(_mixer, AudioMixerGroup::Music),
       _gameTheme(_mixer, AudioMixerGroup::Music),
       _speech(_mixer, AudioMixerGroup::Speech),
       _cue(MakeCuePlayer(_bank, _sfx)) {
     _settings.Initialize();
+#ifndef __EMSCRIPTEN__
     _backend->Start(_mixer);
+#endif
     // Decoded off the frame thread, the menu's music first: the menu shows without waiting for
     // them, and no effect decodes inside a frame once its turn has come.
-    auto names = SoundIndex::ReadFile(assetsDir + "/sounds/index.json").Names();
+    auto names = _index.Names();
     std::stable_partition(names.begin(), names.end(), [](const std::string& n) { return n == SoundNames::MusicMenu; });
     // Only the menu's music shares the processor with the first frame; the rest follows it.
     const std::size_t first = !names.empty() && names.front() == SoundNames::MusicMenu ? 1 : 0;
@@ -46,7 +51,14 @@ AppAudio::AppAudio(EngineHost& host, IPreferences& preferences, const std::strin
         // Work posted in a frame runs in the next, once this one is presented.
         if (!_restDecoding) {
             _restDecoding = true;
-            _decodeRest = _scheduler.Post([this] { _bank.ResumeDecoding(); });
+            _decodeRest = _scheduler.Post([this] {
+#ifdef __EMSCRIPTEN__
+                // The page opens its audio after the menu is drawn: it could not play before the
+                // child's first touch anyway, and opening it holds the page's one thread.
+                _backend->Start(_mixer);
+#endif
+                _bank.ResumeDecoding();
+            });
         }
         _backend->Update(dt);
         _mixer.Update();

@@ -42,6 +42,7 @@ public:
 
 private:
     FrameScheduler& _scheduler;
+    SoundIndex _index;
     AudioMixer _mixer;
     std::unique_ptr<IAudioBackend> _backend;
     AudioSettings _settings;

@@ -63,7 +63,12 @@ std::unique_ptr<IHttpClient> MakeHttpClient() {
 }
 
 std::shared_ptr<FileAssetStore> MakeStore(EngineHost& host, const std::string& assetsDir) {
-    return std::make_shared<FileAssetStore>(assetsDir, host.Scheduler(), host.Render().Factory());
+    auto store = std::make_shared<FileAssetStore>(assetsDir, host.Scheduler(), host.Render().Factory());
+    // The browser's games' pictures come after its menu.
+    auto late = LateFiles::Read(assetsDir);
+    if (!late->Empty()) Log::Info("Assets: {} files come in a later download", late->Listed());
+    store->WaitFor(std::move(late));
+    return store;
 }
 
 // A headless run steps frames faster than the wall clock, so its gate lock runs on the frame clock

@@ -22,6 +22,9 @@
 #include "engine/core/Log.h"
 #include "engine/platform/CommandLine.h"
 #include "engine/platform/EngineHost.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebPlatform.h"
+#endif
 #include "engine/scene/ArtCache.h"
 
 namespace {
@@ -189,9 +192,15 @@ int main(int argc, char** argv) {
 #endif
         td::Vec2 laidOut = host.ScreenSize();
         app.OnScreenSize(laidOut);
+#ifdef __EMSCRIPTEN__
+        bool waiting = false;
+#endif
         host.SetUpdate([&](double) {
             if (host.ScreenSize() != laidOut) app.OnScreenSize(laidOut = host.ScreenSize());
             if (player) player->Update();
+#ifdef __EMSCRIPTEN__
+            if (app.Store().WaitingForLateFiles() != waiting) td::ShowWebWaiting(waiting = !waiting);
+#endif
         });
         host.Run();
 #ifndef __EMSCRIPTEN__

@@ -35,6 +35,9 @@ function(td_web_executable target)
     -lidbfs.js
     -sMIN_WEBGL_VERSION=1
     -sMAX_WEBGL_VERSION=2
+    # SDL's renderer uses no WebGL extension: asking the browser for each of them cost a phone's
+    # start-up about 0.2 s.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     # SDL's audio resumes the browser's audio context on the first touch (read from a file: the
     # shell would eat the dollars).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-funcs.json"

@@ -31,7 +31,7 @@ struct SoundBank::Worker {
 #endif
 };
 
-SoundBank::SoundBank(SoundLoader loader) : _loader(std::move(loader)) {
+SoundBank::SoundBank(SoundLoader loader, SoundComing coming) : _loader(std::move(loader)), _coming(std::move(coming)) {
     TD_ASSERT(static_cast<bool>(_loader), "give the sound bank a loader (MakeIndexedLoader in the app)");
 }
 
@@ -54,6 +54,7 @@ std::shared_ptr<const AudioClip> SoundBank::Keep(std::string_view name, std::sha
 
 std::shared_ptr<const AudioClip> SoundBank::Get(std::string_view name) {
     if (auto it = _clips.find(name); it != _clips.end()) return it->second;
+    if (_coming && _coming(name)) return nullptr;  // not kept: asked again, it may be here
     if (_worker) {
         std::unique_lock lock(_worker->mutex);
         auto& w = *_worker;
@@ -76,6 +77,7 @@ std::shared_ptr<const AudioClip> SoundBank::Get(std::string_view name) {
 
 std::optional<std::shared_ptr<const AudioClip>> SoundBank::TryGet(std::string_view name) {
     if (auto it = _clips.find(name); it != _clips.end()) return it->second;
+    if (_coming && _coming(name)) return std::nullopt;
     if (_worker) {
         std::lock_guard lock(_worker->mutex);
         auto& w = *_worker;
@@ -194,6 +196,16 @@ SoundLoader MakeIndexedLoader(SoundIndex index, std::string directory,
         const auto* entry = index.Find(name);
         if (!entry) return nullptr;
         return loadFile(directory + entry->file);
+    };
+}
+
+SoundComing MakeIndexedComing(SoundIndex index, std::string folder, std::shared_ptr<const LateFiles> late) {
+    TD_ASSERT(late != nullptr, "pass the late files, or an empty LateFiles when none are coming");
+    if (late->Empty()) return {};
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return [index = std::move(index), folder = std::move(folder), late = std::move(late)](std::string_view name) {
+        const auto* entry = index.Find(name);
+        return entry && late->Coming(folder + entry->file);
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Clips by name. The bank asks its loader once per name and keeps the answer, a missing clip
-// included: an unknown name warns once and then stays silent.
+// included: an unknown name warns once and then stays silent. A clip whose file is still coming
+// (a later download) is silent until it is there, then loads as any other.
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,20 +11,24 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/LateFiles.h"
 
 namespace td {
 
 // name -> clip, or nullptr when there is none.
 using SoundLoader = std::function<std::shared_ptr<const AudioClip>(std::string_view name)>;
+// name -> whether its file is still on its way.
+using SoundComing = std::function<bool(std::string_view name)>;
 
 class SoundBank {
 public:
-    explicit SoundBank(SoundLoader loader);
+    explicit SoundBank(SoundLoader loader, SoundComing coming = {});
     ~SoundBank();
     SoundBank(const SoundBank&) = delete;
     SoundBank& operator=(const SoundBank&) = delete;
 
-    // Loads on first use; nullptr (with one warning per name) when the loader has nothing.
+    // Loads on first use; nullptr (with one warning per name) when the loader has nothing, and
+    // nullptr (without one) while the clip's file is still coming.
     std::shared_ptr<const AudioClip> Get(std::string_view name);
     // Decodes ahead, so the first play does not decode inside a frame.
     void Preload(const std::vector<std::string>& names);
@@ -36,7 +41,8 @@ public:
     void DecodeInBackground(std::vector<std::string> names, std::function<void()> threadEnd = {},
                             std::size_t first = static_cast<std::size_t>(-1));
     void ResumeDecoding();
-    // The clip if it can be had without waiting; nullopt while the worker has it queued or in hand.
+    // The clip if it can be had without waiting; nullopt while the worker has it queued or in hand
+    // or its file is still coming.
     std::optional<std::shared_ptr<const AudioClip>> TryGet(std::string_view name);
 
 private:
@@ -44,6 +50,7 @@ private:
     std::shared_ptr<const AudioClip> Keep(std::string_view name, std::shared_ptr<const AudioClip> clip);
 
     SoundLoader _loader;
+    SoundComing _coming;
     std::unique_ptr<Worker> _worker;
     std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> _clips;
 };
@@ -73,5 +80,8 @@ private:
 // A name the index does not list gives nullptr without touching the disk.
 SoundLoader MakeIndexedLoader(SoundIndex index, std::string directory,
                               std::function<std::shared_ptr<AudioClip>(const std::string& path)> loadFile);
+// Whether a name's file is still coming: `folder` is the index's folder relative to the late
+// files' root ("sounds").
+SoundComing MakeIndexedComing(SoundIndex index, std::string folder, std::shared_ptr<const LateFiles> late);
 
 }  // namespace td

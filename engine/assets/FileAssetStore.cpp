@@ -48,6 +48,13 @@ void FileAssetStore::SetDecodeBudget(int picturesPerFrame) {
     _decodeBudget = picturesPerFrame;
 }
 
+void FileAssetStore::WaitFor(std::shared_ptr<const LateFiles> late) {
+    TD_ASSERT(late != nullptr, "WaitFor takes the late files, or an empty LateFiles when none are coming");
+    _late = std::move(late);
+}
+
+bool FileAssetStore::Coming(size_t slot) const { return _late->Coming(_manifest.Entries()[slot].file); }
+
 void FileAssetStore::SetKeepBytes(std::size_t bytes) {
     _keepBytes = bytes;
     Trim();
@@ -185,10 +192,11 @@ Subscription FileAssetStore::Enqueue(std::vector<size_t> slots, std::function<vo
     });
 }
 
-void FileAssetStore::SchedulePump() {
+void FileAssetStore::SchedulePump(double delaySeconds) {
     if (_pumpScheduled) return;
     _pumpScheduled = true;
-    _pump = _scheduler.Post([this] { Pump(); });
+    _pump = delaySeconds > 0.0 ? _scheduler.Schedule(delaySeconds, [this] { Pump(); })
+                               : _scheduler.Post([this] { Pump(); });
 }
 
 void FileAssetStore::Pump() {
@@ -198,8 +206,14 @@ void FileAssetStore::Pump() {
     std::erase_if(_requests, [](const std::shared_ptr<Request>& r) { return r->cancelled; });
 
     int budget = _decodeBudget;
+    _progress = false;
+    _waitingLate = false;
+    bool newer = false;
     for (const auto& request : _requests) {
-        if (request->id >= limit) break;
+        if (request->id >= limit) {
+            newer = true;
+            break;
+        }
         // Pinned afresh, while the old pins still hold what is already in.
         std::vector<std::shared_ptr<Sprite>> pins;
         for (size_t slot : request->slots) budget = Need(slot, budget, pins);
@@ -225,7 +239,9 @@ void FileAssetStore::Pump() {
     }
     if (alive.expired()) return;
     Trim();
-    if (!_requests.empty()) SchedulePump();
+    // Requests that only wait for a late download look again now and then, not every frame: a
+    // still screen stays still meanwhile.
+    if (!_requests.empty()) SchedulePump(_progress || newer || !ready.empty() ? 0.0 : LateRetrySeconds);
 }
 
 int FileAssetStore::Need(size_t slot, int budget, std::vector<std::shared_ptr<Sprite>>& pins) {
@@ -238,7 +254,12 @@ int FileAssetStore::Need(size_t slot, int budget, std::vector<std::shared_ptr<Sp
         }
         s.status = Status::Idle;  // freed since: decoded again
     }
+    if (s.status == Status::Idle && Coming(slot)) {
+        _waitingLate = true;
+        return budget;
+    }
     if (s.status == Status::Idle) {
+        _progress = true;
         if (entry.type == AssetType::Piece) LoadPieceSlot(slot);
         else if (entry.type == AssetType::Data) LoadDataSlot(slot);
         else if (budget > 0) {

@@ -6,7 +6,7 @@
 // kept up to a byte cap, so a screen coming back finds its pictures without decoding them again.
 // One nobody holds and the cap left out is freed and decoded again when asked. Pieces and data
 // files stay for the app's life. Content faults are warned about once per key and complete with
-// nullptr.
+// nullptr. A file that a later download brings (LateFiles) is waited for, not failed.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +17,7 @@
 #include "engine/assets/AssetManifest.h"
 #include "engine/assets/KeyedAssetStore.h"
 #include "engine/assets/ScenePiece.h"
+#include "engine/core/LateFiles.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Graphics.h"
 
@@ -73,6 +74,11 @@ public:
     // Pictures decoded per frame at most, so a burst of requests never stalls one frame.
     void SetDecodeBudget(int picturesPerFrame);
     int DecodeBudget() const { return _decodeBudget; }
+    // Loads of files still coming wait for them, looked for again every LateRetrySeconds.
+    static constexpr double LateRetrySeconds = 0.25;
+    void WaitFor(std::shared_ptr<const LateFiles> late);
+    // True while a request waits for a file still coming (the screen may show that it loads).
+    bool WaitingForLateFiles() const { return _waitingLate && !_requests.empty(); }
     // Bytes of decoded pictures kept for a later ask beyond those someone holds.
     void SetKeepBytes(std::size_t bytes);
     std::size_t KeptBytes() const { return _keptBytes; }
@@ -107,7 +113,7 @@ private:
     std::vector<size_t> SlotsFor(const std::string& key, AssetType type);
     std::vector<size_t> SlotsWithLabel(const std::string& label, AssetType type);
     Subscription Enqueue(std::vector<size_t> slots, std::function<void()> complete);
-    void SchedulePump();
+    void SchedulePump(double delaySeconds = 0.0);
     void Pump();
     // Starts what the slot still needs and pins its pictures to the request; returns the decode
     // budget left.
@@ -118,6 +124,7 @@ private:
     // Lets go of the least recently asked kept pictures until the rest fit the cap.
     void Trim();
     bool Ready(size_t slot) const;
+    bool Coming(size_t slot) const;
     void LoadSpriteSlot(size_t slot);
     void LoadPieceSlot(size_t slot);
     void LoadDataSlot(size_t slot);
@@ -138,6 +145,9 @@ private:
     Subscription _pump;
     bool _pumpScheduled = false;
     std::set<std::string> _warned;
+    std::shared_ptr<const LateFiles> _late = std::make_shared<const LateFiles>();
+    bool _progress = false;     // this pump started a load
+    bool _waitingLate = false;  // this pump met a file still coming
     std::shared_ptr<char> _alive = std::make_shared<char>(0);
 };
 

@@ -60,6 +60,10 @@ EM_JS(void, td_js_fetch_speech, (const char* language), {
     if (Module["tdFetchSpeech"]) Module["tdFetchSpeech"](UTF8ToString(language));
 });
 
+EM_JS(void, td_js_waiting, (int on), {
+    if (Module["tdWaiting"]) Module["tdWaiting"](!!on);
+});
+
 EM_JS(void, td_js_first_frame, (), {
     if (Module["tdFirstFrame"]) Module["tdFirstFrame"]();
 });
@@ -136,6 +140,8 @@ void LeaveWebPage() {
 }
 
 void FetchWebSpeech(const std::string& language) { td_js_fetch_speech(language.c_str()); }
+
+void ShowWebWaiting(bool waiting) { td_js_waiting(waiting ? 1 : 0); }
 
 std::string DescribeLayout(Node& root) {
     nlohmann::json nodes = nlohmann::json::array();

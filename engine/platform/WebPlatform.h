@@ -29,6 +29,9 @@ void LeaveWebPage();
 // the screen turned landscape, each where the browser offers it; off gives them back.
 void SetWebKiosk(bool on);
 
+// Whether the game waits for content still downloading: the page shows that it loads.
+void ShowWebWaiting(bool waiting);
+
 // The UI under root as a JSON array, in tree order: every active node on a canvas with its screen
 // rectangle in device pixels ({"path", "x", "y", "w", "h", "tappable"}, and "sprite" and "alpha"
 // of its image, "text" of its text).

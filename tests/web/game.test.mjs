@@ -221,20 +221,28 @@ test("a phone: the menu sharp at three device pixels per pixel when turned, a re
   await upright.page.context().close();
 });
 
-// The voice pack is asked for only once the menu is drawn, and it may land after a game began:
-// that game plays on silently instead of waiting, and speaks from the pack once it is there.
-test("the voice pack follows the menu: a game started before it lands plays silently, then speaks", async () => {
+// The game on a tablet with one download held back until release(); it must be asked for, and
+// only once the menu is drawn.
+async function openHolding(pattern, what) {
   let release, askedBeforeMenu = null;
   const held = new Promise((resolve) => { release = resolve; });
-  const game = await openGame(browser, server.url, tablet, { init: (page) => page.route("**/speech-en.data", async (route) => {
+  const game = await openGame(browser, server.url, tablet, { init: (page) => page.route(pattern, async (route) => {
     askedBeforeMenu ??= await page.evaluate(() => !(window.Module && Module.tdFirstFrameMs));
     await held;
     await route.continue();
   }) });
-  const page = game.page;
   const until = Date.now() + 10000;
-  while (askedBeforeMenu === null && Date.now() < until) await page.waitForTimeout(100);
-  assert.equal(askedBeforeMenu, false, "the pack was asked for before the menu was drawn");
+  while (askedBeforeMenu === null && Date.now() < until) await game.page.waitForTimeout(100);
+  assert.notEqual(askedBeforeMenu, null, `${what} was never asked for`);
+  assert.equal(askedBeforeMenu, false, `${what} was asked for before the menu was drawn`);
+  return { game, release };
+}
+
+// The voice pack is asked for only once the menu is drawn, and it may land after a game began:
+// that game plays on silently instead of waiting, and speaks from the pack once it is there.
+test("the voice pack follows the menu: a game started before it lands plays silently, then speaks", async () => {
+  const { game, release } = await openHolding("**/speech-en.data", "the voice pack");
+  const page = game.page;
 
   await enterSet(game, "Shadows", "element_set_1");
   await game.waitForLog(/Round started received/);
@@ -251,6 +259,44 @@ test("the voice pack follows the menu: a game started before it lands plays sile
   await game.waitForLog(/Stopping game handler/);
   await game.tap(await game.find("/MainMenu.Shadows/Sets/element_set_1"));
   await game.waitForLog(/Speech: 'en' speaks from its clips/);
+  noErrors(game);
+  await page.context().close();
+});
+
+test("the games' content follows the menu: a game started before it lands waits, then plays, also offline", async () => {
+  const { game, release } = await openHolding("**/tumbledew-later.data", "the games' content");
+  const page = game.page;
+  const late = await page.evaluate(() => Module.FS.readFile("/assets/later.txt", { encoding: "utf8" }).split("\n").filter(Boolean));
+  assert.ok(late.some((f) => f.startsWith("pictures/")), late.join(" "));
+  assert.equal(await page.evaluate((f) => Module.FS.analyzePath("/assets/" + f).exists, late[0]), false);
+
+  // Halves of Africa: most of its pictures are not the menu's.
+  await enterSet(game, "Halves", "element_set_2");
+  await page.waitForTimeout(2000);
+  assert.deepEqual(game.errors(), [], "a game waiting for its pictures logged errors");
+  assert.equal(game.count(/Assets: can't read/), 0, "a late picture was taken for a missing one");
+  const waiting = () => page.evaluate(() => getComputedStyle(document.getElementById("waiting")).display !== "none");
+  assert.ok(await waiting(), "the page shows that the game loads");
+
+  release();
+  await game.waitForLog(/Web: the games' content is here/);
+  await page.waitForFunction(() => getComputedStyle(document.getElementById("waiting")).display === "none");
+  assert.equal(await page.evaluate((f) => Module.FS.analyzePath("/assets/" + f).exists, late[0]), true);
+  const element = await game.settled("/DraggableElement/Image", { tappable: false, filter: (n) => !!n.sprite });
+  assert.ok(element.sprite, "the round shows its element once the pictures are in");
+  noErrors(game);
+
+  // Offline afterwards: the copy holds the games' content too.
+  await offlineCopyReady(page);
+  assert.ok(await page.evaluate(async () => {
+    for (const name of await caches.keys()) if (await (await caches.open(name)).match("tumbledew-later.data")) return true;
+    return false;
+  }));
+  await page.context().setOffline(true);
+  await game.start(server.url);
+  await enterSet(game, "Halves", "element_set_2");
+  await game.settled("/DraggableElement/Image", { tappable: false, filter: (n) => !!n.sprite });
+  assert.equal(game.count(/Assets: can't read/), 0);
   noErrors(game);
   await page.context().close();
 });
@@ -283,7 +329,7 @@ test("offline in a language never fetched: the game starts without its voice pac
   await page.context().setOffline(true);
   await game.start(server.url + "?lang=de");
   assert.equal(await page.evaluate(() => Module.tdLanguage), "de");
-  assert.ok(game.log.some((l) => /voice pack 'de' cannot be fetched now/.test(l)), game.log.join("\n"));
+  await game.waitForLog(/voice pack 'de' cannot be fetched now/);  // asked for once the games' content is in
   await game.screenshot("tablet-offline-de");
 
   await page.context().setOffline(false);

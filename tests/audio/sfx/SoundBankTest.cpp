@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <future>
 #include <map>
@@ -36,6 +37,39 @@ TEST(SoundBankTest, AsksTheLoaderOncePerNameAndKeepsTheClip) {
     EXPECT_EQ(first, again);
     EXPECT_EQ(first->Name(), "win");
     EXPECT_EQ(asked, (std::vector<std::string>{"win", "popit_pop"}));
+}
+
+// The browser brings the games' sounds in a download after the menu.
+TEST(SoundBankTest, AClipWhoseFileIsStillComingIsSilentUntilItIsThere) {
+    const auto root = std::filesystem::temp_directory_path() / ("td_late_sounds_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "sounds");
+    { std::ofstream(root / "later.txt") << "sounds/win.ogg\n"; }
+    auto index = SoundIndex::Parse(R"({"format": 1, "sounds": {"win": {"file": "win.ogg", "duration": 1},
+                                                              "pop": {"file": "pop.ogg", "duration": 1}}})");
+    LogCapture log;
+    std::vector<std::string> asked;
+    SoundBank bank(
+        [&](std::string_view name) -> std::shared_ptr<const AudioClip> {
+            asked.emplace_back(name);
+            return MakeFakeClip(std::string(name), FakeClip{0.5f});
+        },
+        MakeIndexedComing(index, "sounds", LateFiles::Read(root.string())));
+
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(bank.Get("win"), nullptr);
+        EXPECT_FALSE(bank.TryGet("win").has_value()) << "music waits for it rather than settling on silence";
+    }
+    EXPECT_NE(bank.Get("pop"), nullptr) << "a sound not listed is never held back";
+    EXPECT_EQ(asked, (std::vector<std::string>{"pop"}));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+
+    { std::ofstream(root / "sounds" / "win.ogg") << "arrived"; }
+    auto win = bank.Get("win");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(bank.TryGet("win"), std::optional<std::shared_ptr<const AudioClip>>(win));
+    EXPECT_EQ(asked, (std::vector<std::string>{"pop", "win"}));
+    std::filesystem::remove_all(root);
 }
 
 TEST(SoundBankTest, AnUnknownNameWarnsOnceAndStaysSilent) {

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fmt/format.h>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -413,6 +415,62 @@ TEST_F(FileAssetStoreTest, ADataFileArrivesAsItsBytesOnALaterFrameAndIsCached) {
     scheduler.Tick(0.016);
     ASSERT_EQ(mazes.value.size(), 1u) << "the missing one is left out";
     EXPECT_EQ(mazes.value[0], first.value);
+}
+
+// The browser's games' pictures, pieces and levels come in a second download after the menu.
+TEST_F(FileAssetStoreTest, AFileOfALaterDownloadIsWaitedForQuietlyAndLoadsOnceItIsThere) {
+    // answer: set to whether the load gave something, once it completes.
+    using Load = std::function<Subscription(FileAssetStore&, const std::string& key, std::optional<bool>& answer)>;
+    struct Case { const char* type; const char* file; Load load; };
+    const Case cases[] = {
+        {"sprite", "pictures/late.png",
+         [](FileAssetStore& store, const std::string& key, std::optional<bool>& answer) {
+             return store.LoadSprite(key, [&answer](std::shared_ptr<Sprite> s) { answer = s != nullptr; });
+         }},
+        {"piece", "pieces/late.json",
+         [](FileAssetStore& store, const std::string& key, std::optional<bool>& answer) {
+             return store.LoadPiece(key, [&answer](std::shared_ptr<ScenePiece> p) { answer = p != nullptr; });
+         }},
+        {"data", "mazes/late.json",
+         [](FileAssetStore& store, const std::string& key, std::optional<bool>& answer) {
+             return store.LoadText(key, [&answer](std::shared_ptr<TextAsset> t) { answer = t != nullptr; });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        log.Clear();
+        TempAssets folder;
+        const std::string file = c.file;
+        folder.Write("manifest.json", fmt::format(R"({{"version":1,"assets":[
+            {{"key":"late","type":"{0}","file":"{1}"}}, {{"key":"gone","type":"{0}","file":"{1}.gone"}}]}})",
+                                                  c.type, file));
+        folder.Write("later.txt", file + "\n");
+        FileAssetStore store(folder.Root(), scheduler);
+        store.WaitFor(LateFiles::Read(folder.Root()));
+
+        std::optional<bool> late, gone;
+        auto lateRequest = c.load(store, "late", late);
+        auto goneRequest = c.load(store, "gone", gone);
+        scheduler.Tick(1.0 / 60);
+        EXPECT_EQ(gone, std::optional<bool>(false)) << "a missing file the list does not name fails at once";
+        scheduler.Tick(1.0 / 60);
+        for (int frame = 0; frame < 60; ++frame) {
+            EXPECT_FALSE(scheduler.HasPostedWork()) << "a still screen is not woken every frame meanwhile";
+            scheduler.Tick(1.0 / 60);
+        }
+        EXPECT_EQ(WarningsWith(log, "for 'gone'"), 1u);
+        EXPECT_FALSE(late.has_value()) << "the listed one is waited for";
+        EXPECT_TRUE(store.WaitingForLateFiles());
+        EXPECT_EQ(WarningsWith(log, "for 'late'"), 0u);
+
+        if (file.ends_with(".png")) folder.Copy(kAssets + "/pictures/star.png", file);
+        else folder.Write(file, R"({"name":"late"})");
+        for (int frame = 0; frame < 20 && !late; ++frame) scheduler.Tick(1.0 / 60);
+        EXPECT_EQ(late, std::optional<bool>(true)) << "looked for again within " << FileAssetStore::LateRetrySeconds << " s";
+        EXPECT_EQ(WarningsWith(log, "for 'late'"), 0u);
+        EXPECT_EQ(store.PendingRequests(), 0u);
+        EXPECT_FALSE(store.WaitingForLateFiles());
+    }
 }
 
 TEST_F(FileAssetStoreTest, ADataKeyIsNoSpriteAndASpriteKeyIsNoData) {
