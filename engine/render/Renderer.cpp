@@ -109,10 +109,11 @@ void Renderer::Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width,
 Renderer::~Renderer() {
     DropStills(true);
     for (auto& [key, entry] : _texts) SDL_DestroyTexture(entry.texture);
-    for (auto& [key, entry] : _pixels) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : _pixels) Release(entry);
     for (auto& [key, entry] : _scaled)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     for (auto& [key, font] : _fonts) TTF_CloseFont(font);
+    if (_stretch.texture) SDL_DestroyTexture(_stretch.texture);
 }
 
 std::shared_ptr<Texture> Renderer::CreateTexture(ImageData&& image) {
@@ -141,7 +142,7 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
     auto& entry = _pixels[texture.get()];
     // A freed picture's address may come back as a new one before the sweep: its copy is stale.
     if (entry.texture && entry.owner.expired()) {
-        SDL_DestroyTexture(entry.texture);
+        Release(entry);
         entry = {};
     }
     if (!entry.texture) {
@@ -159,6 +160,11 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
         SDL_SetTextureUserData(entry.texture, opaque ? &kOpaqueTag : nullptr);
     }
     return entry.texture;
+}
+
+void Renderer::Release(PixelEntry& entry) {
+    SDL_DestroyTexture(entry.texture);
+    if (entry.stretched) SDL_DestroyTexture(entry.stretched);
 }
 
 TTF_Font* Renderer::FontFor(float size, bool bold, bool cjk) {
@@ -292,6 +298,12 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                                     SteadyFramesOfItem());
                     if (scaled) c.r = c.g = c.b = 255;
                 }
+                if (!scaled && w == src.w && h == src.h) {
+                    // Software truncates the size: 639.99994 px would be a scaled blend, through
+                    // temporary surfaces, of a picture meant to be copied 1:1.
+                    dst.w = static_cast<float>(w);
+                    dst.h = static_cast<float>(h);
+                }
                 if (scaled) {
                     texture = scaled;
                     src = {0, 0, visible.w, visible.h};
@@ -302,10 +314,12 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                         dst = {dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
                 }
             }
-            SDL_SetTextureBlendMode(texture, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(texture, c.a);
-            SDL_RenderCopyF(_renderer, texture, &src, &dst);
+            if (!_software || !StretchThenBlend(texture, src, dst, c)) {
+                SDL_SetTextureBlendMode(texture, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+                SDL_SetTextureAlphaMod(texture, c.a);
+                SDL_RenderCopyF(_renderer, texture, &src, &dst);
+            }
         } else if (!FadedFill(dst, c)) {
             // An opaque colour replaces what is under it: a plain fill, not a blend a pixel.
             if (c.a == 255) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -328,6 +342,45 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
     }
     QuadGeometry(texture, corners, uv, c);
     _stats.triangles += 2;
+}
+
+bool Renderer::StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c) {
+    // Software blends a smoothly scaled picture through a temporary surface of the drawn size,
+    // made, cleared and freed on every draw (a picture growing or pulsing). The same stretch into
+    // a kept target, then a 1:1 blend of it, lands on the same pixels.
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);  // as SDL truncates them
+    const bool blended = c.a != 255 || !IsOpaque(texture);
+    if (w <= 0 || h <= 0 || (w == src.w && h == src.h) || w > _screen.w || h > _screen.h) return false;
+    if (!blended && c.r == 255 && c.g == 255 && c.b == 255) return false;  // stretched straight onto the screen
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    Uint32 format = 0;
+    SDL_GetTextureScaleMode(texture, &mode);
+    SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
+    if (mode != SDL_ScaleModeLinear || format != _format) return false;
+    if (!_stretch.texture || _stretch.w < w || _stretch.h < h) {
+        if (_stretch.texture) SDL_DestroyTexture(_stretch.texture);
+        _stretch = {nullptr, std::max(w, _stretch.w), std::max(h, _stretch.h), 0};
+        _stretch.texture = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_TARGET, _stretch.w, _stretch.h);
+        if (!_stretch.texture) {
+            _stretch = {};
+            return false;
+        }
+    }
+    _stretch.lastUsedFrame = _frame;
+    const SDL_Rect part{0, 0, w, h};
+    SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+    SDL_SetRenderTarget(_renderer, _stretch.texture);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    SDL_RenderCopy(_renderer, texture, &src, &part);
+    SDL_SetRenderTarget(_renderer, previous);
+    SDL_SetTextureBlendMode(_stretch.texture, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(_stretch.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(_stretch.texture, c.a);
+    const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderCopyF(_renderer, _stretch.texture, &part, &at);
+    return true;
 }
 
 bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
@@ -616,6 +669,7 @@ bool IsUprightQuad(const Geometry& g, size_t at) {
 void Renderer::DrawGeometry(const Geometry& geometry) {
     if (geometry.vertices.empty()) return;
     SDL_Texture* texture = NativeOf(geometry.texture);
+    if (texture && _software && DrawStretched(geometry, texture)) return;
     // Particles are upright one-colour rectangles: as copies they skip the triangle rasteriser.
     if (texture && _software && !geometry.indices.empty() && geometry.indices.size() % 6 == 0) {
         bool quads = true;
@@ -625,10 +679,13 @@ void Renderer::DrawGeometry(const Geometry& geometry) {
             SDL_ScaleMode scaleMode = SDL_ScaleModeLinear;
             SDL_GetTextureScaleMode(texture, &scaleMode);
             SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+            // Keyed by the picture, so one that keeps its size (a balloon floating up) gets a copy.
+            const std::string key(CacheKeyOf(*geometry.texture));
             for (size_t at = 0; at < geometry.indices.size(); at += 6) {
                 const Vertex* v = &geometry.vertices[static_cast<size_t>(geometry.indices[at])];
                 Vec2 corners[4] = {v[0].position, v[1].position, v[2].position, v[3].position};
-                DrawQuad(texture, corners, {v[3].uv.x, v[3].uv.y, v[1].uv.x - v[3].uv.x, v[1].uv.y - v[3].uv.y}, v[0].color);
+                DrawQuad(texture, corners, {v[3].uv.x, v[3].uv.y, v[1].uv.x - v[3].uv.x, v[1].uv.y - v[3].uv.y}, v[0].color,
+                         key);
             }
             SDL_SetTextureScaleMode(texture, scaleMode);
             return;
@@ -666,6 +723,65 @@ void Renderer::DrawGeometry(const Geometry& geometry) {
     }
     if (!texture) SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
     _stats.triangles += static_cast<int>(geometry.indices.empty() ? vertices.size() / 3 : geometry.indices.size() / 3);
+}
+
+bool Renderer::DrawStretched(const Geometry& geometry, SDL_Texture* texture) {
+    // One upright quad over the whole picture, corners from the top-left clockwise, as SDL would
+    // take it for a copy.
+    static const int pattern[6] = {0, 1, 2, 0, 2, 3};
+    if (geometry.vertices.size() != 4 || !std::equal(geometry.indices.begin(), geometry.indices.end(), pattern, pattern + 6))
+        return false;
+    auto found = _pixels.find(geometry.texture.get());
+    if (found == _pixels.end()) return false;
+    const Vertex* v = geometry.vertices.data();
+    const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i)
+        if (!(v[i].uv == uv[i]) || !(v[i].color == v[0].color)) return false;
+    if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y || v[0].position.x != v[3].position.x ||
+        v[1].position.x != v[2].position.x || v[1].position.x <= v[0].position.x || v[3].position.y <= v[0].position.y)
+        return false;
+    SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(texture, &scaleMode);
+    // The sizes SDL's software copy truncates to.
+    const SDL_FRect dst{v[0].position.x, v[0].position.y, v[2].position.x - v[0].position.x,
+                        v[2].position.y - v[0].position.y};
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    PixelEntry& entry = found->second;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (scaleMode != SDL_ScaleModeLinear || w <= 0 || h <= 0 || w > 4096 || h > 4096 || (w == tw && h == th)) return false;
+    if (entry.stretched && (entry.stretchedW != w || entry.stretchedH != h)) {
+        SDL_DestroyTexture(entry.stretched);
+        entry.stretched = nullptr;
+    }
+    if (!entry.stretched) {
+        entry.stretched = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!entry.stretched) return false;
+        entry.stretchedW = w;
+        entry.stretchedH = h;
+        entry.stretchedVersion = 0;
+    }
+    // Software stretches with blending through a temporary surface the quad's size, made and
+    // freed on every draw; stretched unblended into a kept copy once a change, the same pixels
+    // cost one 1:1 blend.
+    if (entry.stretchedVersion != entry.version) {
+        SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+        SDL_SetRenderTarget(_renderer, entry.stretched);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_RenderCopy(_renderer, texture, nullptr, nullptr);
+        SDL_SetRenderTarget(_renderer, previous);
+        entry.stretchedVersion = entry.version;
+    }
+    const SDL_Color c = ToSdl(v[0].color);
+    SDL_SetTextureBlendMode(entry.stretched, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(entry.stretched, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(entry.stretched, c.a);
+    const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+    SDL_RenderCopyF(_renderer, entry.stretched, nullptr, &at);
+    _stats.triangles += 2;
+    return true;
 }
 
 void Renderer::DrawStill(const Geometry& geometry) {
@@ -961,11 +1077,15 @@ void Renderer::SweepCaches() {
             ++it;
         }
     }
+    if (_stretch.texture && _frame - _stretch.lastUsedFrame > 240) {
+        SDL_DestroyTexture(_stretch.texture);
+        _stretch = {};
+    }
     // A copy of a picture off the screen for a while goes too (a screen left behind); its pixels
     // stay with the picture, uploaded again if it comes back.
     for (auto it = _pixels.begin(); it != _pixels.end();) {
         if (it->second.owner.expired() || _frame - it->second.lastUsedFrame > 240) {
-            SDL_DestroyTexture(it->second.texture);
+            Release(it->second);
             it = _pixels.erase(it);
         } else {
             ++it;

@@ -102,9 +102,14 @@ private:
         std::uint64_t version = 0;
         std::weak_ptr<void> owner;
         std::uint64_t lastUsedFrame = 0;
+        // Stretched over a quad (the scratch cover), with the version it was stretched from.
+        SDL_Texture* stretched = nullptr;
+        int stretchedW = 0, stretchedH = 0;
+        std::uint64_t stretchedVersion = 0;
     };
 
     SDL_Texture* NativeOf(const std::shared_ptr<Texture>& texture);
+    void Release(PixelEntry& entry);
     // RGBA bytes into a texture of the renderer's format.
     void Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height);
     TTF_Font* FontFor(float size, bool bold, bool cjk);
@@ -124,12 +129,18 @@ private:
     void DrawText(const Text& text, const Rect& rect, float alpha, float scale);
     // cacheKey: the picture's serial and version when a pre-scaled copy may stand in; 0 when not.
     void DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, Color color, std::string_view cacheKey = {});
+    // A smoothly scaled, blended or tinted picture stretched into a kept target, then blended 1:1;
+    // false when SDL does it without a temporary surface anyway.
+    bool StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c);
     // A large translucent fill as a faded copy of its colour; false when it draws the plain way.
     bool FadedFill(const SDL_FRect& dst, SDL_Color c);
     void QuadGeometry(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, SDL_Color color);
     // A turned quad as a 1:1 copy of itself drawn once into a texture; false when it draws the slow way.
     bool DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv, SDL_Color color);
     void DrawGeometry(const Geometry& geometry);
+    // A picture drawn by code stretched over one upright quad, from a kept stretched copy; false
+    // when it draws the plain way.
+    bool DrawStretched(const Geometry& geometry, SDL_Texture* texture);
     // Still geometry: what it and everything under it look like is kept from the second frame running
     // it is asked for, and put back as a plain copy while its key holds.
     void DrawStill(const Geometry& geometry);
@@ -163,6 +174,12 @@ private:
     std::vector<std::pair<const Text*, DrawnText>> _drawnTexts;  // of the frame painted last
     std::unordered_map<const Texture*, PixelEntry> _pixels;
     std::unordered_map<std::string, ScaledEntry> _scaled;  // copies made
+    // The target StretchThenBlend draws through, as large as the largest draw lately.
+    struct StretchTarget {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::uint64_t lastUsedFrame = 0;
+    } _stretch;
     // Frames in a row each copy not made yet was asked for: this frame's, and the last frame's.
     std::unordered_map<std::string, int> _steady, _steadyBefore;
     // Sprites and images drawn visibly this frame and the last, with their pictures; the one being drawn.

@@ -102,6 +102,7 @@ void RawImageScratch::LoadTextureForScratch(const Sprite& picture) {
         }
     _maskTex->MarkDirty();
     _coverTex->MarkDirty();
+    _allRevealed = false;
 }
 
 void RawImageScratch::WriteCover(size_t index, std::uint8_t red) {
@@ -117,6 +118,7 @@ void RawImageScratch::OpenAllImage() {
     }
     _maskTex->MarkDirty();
     _coverTex->MarkDirty();
+    _allRevealed = true;
 }
 
 bool RawImageScratch::CheckMaskForFillOfPercent(float p) const {
@@ -180,7 +182,7 @@ void RawImageScratch::Collect(std::vector<Geometry>& out, const DrawContext& con
     if (!_coverTex) return;
     // The cover belongs to the picture: hidden with it while the next picture loads.
     auto* image = GetNode().GetComponent<Image>();
-    if (!image || !image->enabled || !image->sprite) return;
+    if (!image || !image->enabled || !image->sprite || _allRevealed) return;
     const Rect r = context.screenRect;
     const Color tint = Color::White().WithAlpha(context.alpha);
     Geometry quad;

@@ -83,6 +83,7 @@ private:
     IScratchInputService* _inputService = nullptr;
     std::shared_ptr<PixelTexture> _maskTex;
     std::shared_ptr<PixelTexture> _coverTex;
+    bool _allRevealed = false;  // by OpenAllImage: the cover is see-through, and not drawn
     // Live runs, ended when the view goes so no poll calls into a dead component.
     std::vector<std::weak_ptr<Subscriptions>> _runs;
 };

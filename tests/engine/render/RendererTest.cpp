@@ -308,6 +308,20 @@ TEST_F(RendererTest, ParticleRectanglesDrawnAsCopiesMatchTheirTriangles) {
     EXPECT_LE(MaxDifference(reference, Frame()), 2);
 }
 
+TEST_F(RendererTest, ParticleRectanglesHoldingTheirSizeAreDrawnFromCopiesWithTheSamePixels) {
+    ImageData pattern = Picture(false);
+    auto& node = _root.CreateChild("Sparks");
+    node.AddComponent<Sparks>(_renderer->CreateTexture(std::move(pattern)), true);
+    auto plain = Frame();
+    int made = 0, madeLater = 0;
+    for (int i = 0; i < 20; ++i) {  // faded ones wait longest for their copy
+        EXPECT_LE(MaxDifference(plain, Frame()), 2) << "frame " << i;
+        (i < 14 ? made : madeLater) += _renderer->Stats().copiesMade;
+    }
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(madeLater, 0) << "copies are kept, not made again each frame";
+}
+
 TEST_F(RendererTest, AnOpaqueColourFillsLikeABlendedOne) {
     auto& fill = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, {90.5f, 70.25f});
     fill.color = {0.9f, 0.3f, 0.2f, 254 / 255.0f};
@@ -565,6 +579,139 @@ TEST_F(RendererTest, CopiesPastTheirBudgetMakeRoomByTheLeastRecentlyDrawnButNeve
     // All three on screen: the two copies held stay, the third draws the plain way rather than
     // pushing out a copy the frame needs, frame after frame.
     EXPECT_EQ(show({&a, &b, &c}, 12), 0);
+}
+
+TEST_F(RendererTest, APictureLaidOutAHairUnderItsSizeIsCopiedAtItsSize) {
+    // Layout arithmetic leaves 39.99994 px where 40 were meant; truncated, that would be a scaled
+    // blend one pixel short.
+    auto& sprite = Add(Picture(false), {0, 0}, 0, {1, 1}, Color::White());
+    auto exact = Frame();
+    sprite.GetNode().SetLocalScale({1 - 1.5e-6f, 1 - 1.5e-6f});
+    EXPECT_EQ(MaxDifference(exact, Frame()), 0);
+}
+
+// A picture drawn by code stretched over a rectangle, as the scratch cover is. A spare vertex
+// changes nothing SDL draws but keeps the renderer from its stretched copy: the plain way.
+class Stretched final : public CustomDrawable {
+public:
+    std::shared_ptr<PixelTexture> texture;
+    Rect rect;
+    float alpha = 1;
+    bool plain = false;
+    void Collect(std::vector<Geometry>& out, const DrawContext&) override {
+        const Color tint = Color::White().WithAlpha(alpha);
+        const float right = rect.x + rect.w, bottom = rect.y + rect.h;
+        Geometry g{texture,
+                   {{{rect.x, rect.y}, tint, {0, 0}},
+                    {{right, rect.y}, tint, {1, 0}},
+                    {{right, bottom}, tint, {1, 1}},
+                    {{rect.x, bottom}, tint, {0, 1}}},
+                   {0, 1, 2, 0, 2, 3}};
+        if (plain) g.vertices.push_back(g.vertices[0]);
+        out.push_back(std::move(g));
+    }
+};
+
+TEST_F(RendererTest, APictureStretchedFromItsKeptCopyMatchesThePlainStretchAsItsPixelsAndSizeChange) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the game sets it
+    struct Case {
+        const char* name;
+        Rect rect;
+        float alpha;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"on the screen, off the pixel grid", {20.3f, 15.7f, 117.6f, 101.2f}, 1, false},
+        {"faded", {20.3f, 15.7f, 117.6f, 101.2f}, 0.5f, false},
+        {"past the top-left corner", {-30.5f, -12.25f, 120, 90}, 1, false},
+        {"past the bottom-right corner", {90, 100.5f, 120.75f, 90}, 1, false},
+        {"opaque, copied unblended", {10, 10, 140, 130}, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto texture = std::make_shared<PixelTexture>(8, 6);
+        auto& pixels = texture->Pixels();
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = static_cast<std::uint8_t>(i * 7);
+            pixels[i + 1] = static_cast<std::uint8_t>(255 - i * 3);
+            pixels[i + 2] = static_cast<std::uint8_t>(i * 13);
+            pixels[i + 3] = c.opaque ? 255 : static_cast<std::uint8_t>((i / 4) % 3 == 0 ? 255 : i * 5);
+        }
+        auto& node = _root.CreateChild("Cover");
+        auto& kept = node.AddComponent<Stretched>();
+        auto& plain = node.AddComponent<Stretched>();
+        for (auto* s : {&kept, &plain}) {
+            s->texture = texture;
+            s->rect = c.rect;
+            s->alpha = c.alpha;
+        }
+        plain.plain = true;
+        auto compare = [&] {
+            plain.enabled = false;
+            kept.enabled = true;
+            auto fromCopy = Frame();
+            kept.enabled = false;
+            plain.enabled = true;
+            EXPECT_EQ(MaxDifference(Frame(), fromCopy), 0);
+        };
+        compare();
+        // Rubbed: a stale copy would still show the old texel.
+        pixels[4 * 9 + 3] = 0;
+        pixels[4 * 9] = 255;
+        texture->MarkDirty();
+        compare();
+        kept.rect.w = plain.rect.w = c.rect.w - 7.5f;
+        compare();
+        auto gone = node.DetachFromParent();
+    }
+    SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+}
+
+TEST_F(RendererTest, ASmoothlyScaledPictureBlendedThroughTheKeptTargetMatchesSdlsOwnScaledBlend) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");  // as the game sets it
+    struct Case {
+        const char* name;
+        Vec2 size, offset;  // quarter pixels, so the layout lands exactly where the reference draws
+        Color color;
+    };
+    const Case cases[] = {
+        {"grown", {57.5f, 71.25f}, {0, 0}, Color::White()},
+        {"shrunk", {23.75f, 17.5f}, {10, -20}, Color::White()},
+        {"faded", {57.5f, 71.25f}, {0, 0}, {1, 1, 1, 0.6f}},
+        {"tinted", {57.5f, 71.25f}, {0, 0}, {1, 0.5f, 0.25f, 1}},
+        {"past the left edge", {57.5f, 71.25f}, {-70, 0}, Color::White()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& image = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, c.size);
+        _canvas->GetComponent<Canvas>()->referenceResolution = {kSize, kSize};  // one canvas pixel a pixel
+        auto texture = _renderer->CreateTexture(Picture(false));
+        image.sprite = Sprite::FromTexture(texture, "picture", 100);
+        image.color = c.color;
+        // Growing: a size held for a few frames would be drawn from a copy instead.
+        auto* rt = image.GetNode().GetComponent<RectTransform>();
+        rt->anchoredPosition = c.offset;
+        rt->sizeDelta = c.size * 0.9f;
+        Frame();
+        rt->sizeDelta = c.size;
+        auto drawn = Frame();
+
+        SDL_SetRenderDrawColor(_sdl, 51, 153, 77, 255);  // the camera's background
+        SDL_RenderClear(_sdl);
+        auto* native = static_cast<SdlTexture*>(texture.get())->Native();
+        SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+        auto byte = [](float v) { return static_cast<Uint8>(std::lround(v * 255)); };
+        SDL_SetTextureColorMod(native, byte(c.color.r), byte(c.color.g), byte(c.color.b));
+        SDL_SetTextureAlphaMod(native, byte(c.color.a));
+        const SDL_FRect at{kSize / 2.0f + c.offset.x - c.size.x / 2, kSize / 2.0f + c.offset.y - c.size.y / 2, c.size.x,
+                           c.size.y};
+        SDL_RenderCopyF(_sdl, native, nullptr, &at);
+        std::vector<std::uint8_t> reference(kSize * kSize * 4);
+        ASSERT_EQ(SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, reference.data(), kSize * 4), 0);
+        EXPECT_EQ(MaxDifference(drawn, reference), 0);
+        auto gone = image.GetNode().DetachFromParent();
+    }
+    SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
 }
 
 }  // namespace

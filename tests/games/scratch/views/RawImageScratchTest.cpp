@@ -309,14 +309,21 @@ TEST_F(ScratchViewTest, TheCoverHidesWhatIsCoveredAndUploadsOncePerStamp) {
     EXPECT_FLOAT_EQ(drawn[0].vertices[0].color.a, 0.5f);
     EXPECT_EQ(drawn[0].indices.size(), 6u);
 
-    scratch->OpenAllImage();
-    EXPECT_EQ(Count(255), 1750);
-    EXPECT_TRUE(coverMatchesMask());
-
     image->enabled = false;  // the picture is loading: no cover either
     drawn.clear();
     scratch->Collect(drawn, {{1000, 700}, nullptr, onScreen, 1});
     EXPECT_TRUE(drawn.empty());
+    image->enabled = true;
+
+    scratch->OpenAllImage();
+    EXPECT_EQ(Count(255), 1750);
+    EXPECT_TRUE(coverMatchesMask());
+    // A cover with nothing left to hide is not drawn (the picture's pop after a win rescales it).
+    scratch->Collect(drawn, {{1000, 700}, nullptr, onScreen, 1});
+    EXPECT_TRUE(drawn.empty());
+    auto next = Start();
+    scratch->Collect(drawn, {{1000, 700}, nullptr, onScreen, 1});
+    EXPECT_EQ(drawn.size(), 1u) << "the next picture's cover is drawn again";
 }
 
 }  // namespace
