@@ -177,6 +177,16 @@ int main(int argc, char** argv) {
         td::Subscriptions freeArt;
         freeArt += host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
 #endif
+#if defined(__GLIBC__)
+        // A screen left behind frees its pictures in pieces the allocator keeps for itself; once
+        // the next one has settled (not in its first busy frames), the free pages go back.
+        td::Subscriptions trimOnChange;
+        td::Subscription trimSoon;
+        for (auto& module : app.Modules())
+            trimOnChange += module->IsActive().Subscribe([&host, &trimSoon](bool) {
+                trimSoon = host.Scheduler().Schedule(2.0, [] { malloc_trim(0); });
+            });
+#endif
         td::Vec2 laidOut = host.ScreenSize();
         app.OnScreenSize(laidOut);
         host.SetUpdate([&](double) {

@@ -1,5 +1,6 @@
-// Sections: textures and uploads; text; quads (plain copies, cached copies, turned copies); sprites,
-// images and texts; custom geometry (meshes, particles); the frame and the caches' upkeep; screenshots.
+// Sections: textures and uploads; text; quads (plain copies, cached copies, faded copies, turned
+// copies); sprites, images and texts; custom geometry (meshes, particles); the frame and the caches'
+// upkeep; screenshots.
 #include "engine/render/Renderer.h"
 
 #include <SDL_image.h>
@@ -14,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Utf8.h"
+#include "engine/render/ScaledWindow.h"
 
 namespace td {
 
@@ -69,6 +71,7 @@ constexpr int kSteadyFrames = 3;
 constexpr int kSteadyFadeFrames = 12;
 // Translucent fills from this size are drawn as a faded copy of the colour.
 constexpr std::int64_t kFadedFillPixels = 128 * 128;
+constexpr int kFadedFillStep = 128;
 }  // namespace
 
 SdlTexture::~SdlTexture() {
@@ -108,6 +111,7 @@ void Renderer::Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width,
 
 Renderer::~Renderer() {
     DropStills(true);
+    if (_fadeScratch) SDL_DestroyTexture(_fadeScratch);
     for (auto& [key, entry] : _texts) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : _pixels) Release(entry);
     for (auto& [key, entry] : _scaled)
@@ -118,8 +122,10 @@ Renderer::~Renderer() {
 
 std::shared_ptr<Texture> Renderer::CreateTexture(ImageData&& image) {
     bool opaque = IsOpaque(image.rgba);
+    // See-through pictures stay readable in software: a faded draw scales their alpha itself.
     SDL_Texture* texture = SDL_CreateTexture(_renderer, opaque && _opaqueFormat ? _opaqueFormat : _format,
-                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+                                             _software && !opaque ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                             image.width, image.height);
     if (!texture) {
         Log::Error("Render: can't make a {}x{} texture: {}", image.width, image.height, SDL_GetError());
         return MakePixelTexture(std::move(image));
@@ -158,6 +164,7 @@ SDL_Texture* Renderer::NativeOf(const std::shared_ptr<Texture>& texture) {
         entry.version = pixels->Version();
         bool opaque = pixels->Pixels().size() / 4 <= kOpacityCheckPixels && IsOpaque(pixels->Pixels());
         SDL_SetTextureUserData(entry.texture, opaque ? &kOpaqueTag : nullptr);
+        pixels->DropPixels();  // only a picture that can be read back: this copy stands in for it
     }
     return entry.texture;
 }
@@ -286,6 +293,7 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
             if (!SDL_IntersectRect(&whole, &_screen, &visible)) return;
             SDL_Rect placed{whole.x - visible.x, whole.y - visible.y, w, h};
             bool tinted = c.r != 255 || c.g != 255 || c.b != 255;
+            SDL_Texture* const original = texture;
             if (_software && !cacheKey.empty()) {
                 // A faded blend has no fast blitter in software: a fade that holds still is baked in
                 // too, once it has held for a while (a fade in progress would make a copy a step).
@@ -314,11 +322,20 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
                         dst = {dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
                 }
             }
+            if (c.a != 255 && c.r == 255 && c.g == 255 && c.b == 255 &&
+                FadedCopy(texture, texture != original ? &_copyKey : nullptr, src, dst, c.a)) {
+                _stats.triangles += 2;
+                return;
+            }
             if (!_software || !StretchThenBlend(texture, src, dst, c)) {
                 SDL_SetTextureBlendMode(texture, c.a == 255 && IsOpaque(texture) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
                 SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
                 SDL_SetTextureAlphaMod(texture, c.a);
-                SDL_RenderCopyF(_renderer, texture, &src, &dst);
+                // SDL rounds the place down to whole pixels just so.
+                const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                                  static_cast<int>(dst.h)};
+                if (!_software || !CopyScaledPastTheEdges(_renderer, texture, src, at, _screen))
+                    SDL_RenderCopyF(_renderer, texture, &src, &dst);
             }
         } else if (!FadedFill(dst, c)) {
             // An opaque colour replaces what is under it: a plain fill, not a blend a pixel.
@@ -391,8 +408,14 @@ bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
     if (!_software || c.a == 255 || !SDL_IntersectRect(&whole, &_screen, &at) ||
         std::int64_t{at.w} * at.h < kFadedFillPixels)
         return false;
-    KeyBytes(_copyKey, "F") << c.r << c.g << c.b << at.w << at.h;
-    SDL_Texture* solid = Baked(_copyKey, at.w, at.h, true, 1, [&] {
+    // The copy is a band of the colour, copied down the fill band by band: a screen's worth of
+    // memory would cost more to make than its draws. A fill that grows (a popup's dimmed screen
+    // swelling in) draws part of a band a size up, not a new band each frame: widths go up in
+    // steps of kFadedFillStep, as far as the screen.
+    const int w = std::min(_screen.w, (at.w + kFadedFillStep - 1) / kFadedFillStep * kFadedFillStep);
+    const int h = kFadedFillStep;
+    KeyBytes(_copyKey, "F") << c.r << c.g << c.b << w << h;
+    SDL_Texture* solid = Baked(_copyKey, w, h, true, 1, [&] {
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, 255);
         SDL_RenderClear(_renderer);
     });
@@ -400,8 +423,104 @@ bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
     SDL_SetTextureBlendMode(solid, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(solid, 255, 255, 255);
     SDL_SetTextureAlphaMod(solid, c.a);
-    SDL_RenderCopy(_renderer, solid, nullptr, &at);
+    for (int y = at.y; y < at.y + at.h; y += h) {
+        const SDL_Rect part{0, 0, at.w, std::min(h, at.y + at.h - y)}, band{at.x, y, part.w, part.h};
+        SDL_RenderCopy(_renderer, solid, &part, &band);
+    }
     return true;
+}
+
+namespace {
+// Formats whose alpha is the top byte of a 32-bit pixel: the ones a faded copy can scale.
+bool AlphaOnTop(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888; }
+}  // namespace
+
+void ScaleAlpha(const std::uint32_t* from, std::uint32_t* to, int count, std::uint8_t alpha) {
+    // SDL's own modulation, (a * alpha) / 255, exactly: x / 255 == (x * 0x8081) >> 23 for x < 2^16.
+    const std::uint32_t m = alpha * 0x8081u;
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t p = from[i];
+        to[i] = (p & 0x00ffffffu) | ((((p >> 24) * m) >> 23) << 24);
+    }
+}
+
+bool Renderer::FadedCopy(SDL_Texture* texture, const std::string* copyKey, const SDL_Rect& src, const SDL_FRect& dst,
+                         Uint8 alpha) {
+    // SDL blends a see-through picture with an alpha modulation a pixel at a time in generic code,
+    // six times slower than its plain blend. Drawn 1:1, the picture's alpha is scaled here into a
+    // scratch texture, which then takes the plain blend.
+    if (!_software || alpha == 255 || src.w <= 0 || src.h <= 0 || static_cast<int>(dst.w) != src.w ||
+        static_cast<int>(dst.h) != src.h)
+        return false;
+    Uint32 format = 0;
+    int access = 0, tw = 0, th = 0;
+    SDL_QueryTexture(texture, &format, &access, &tw, &th);
+    if (!AlphaOnTop(format) || src.x < 0 || src.y < 0 || src.x + src.w > tw || src.y + src.h > th) return false;
+    if (access != SDL_TEXTUREACCESS_STREAMING) {
+        if (!copyKey || !(texture = Readable(*copyKey))) return false;
+    }
+    if (!_fadeScratch || _fadeScratchSize.x < src.w || _fadeScratchSize.y < src.h || _fadeScratchFormat != format) {
+        if (_fadeScratch) SDL_DestroyTexture(_fadeScratch);
+        _fadeScratchSize = {std::max(src.w, _fadeScratchSize.x), std::max(src.h, _fadeScratchSize.y)};
+        _fadeScratchFormat = format;
+        _fadeScratch = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, _fadeScratchSize.x, _fadeScratchSize.y);
+        if (!_fadeScratch) {
+            _fadeScratchSize = {0, 0};
+            return false;
+        }
+        SDL_SetTextureBlendMode(_fadeScratch, SDL_BLENDMODE_BLEND);
+    }
+    _fadeScratchUsed = _frame;
+    void *from = nullptr, *to = nullptr;
+    int fromPitch = 0, toPitch = 0;
+    const SDL_Rect area{0, 0, src.w, src.h};
+    // Locking the scratch first runs any draw still queued from it. Only software hands a lock the
+    // texture's own pixels, so only it may read them this way.
+    if (SDL_LockTexture(_fadeScratch, &area, &to, &toPitch) != 0) return false;
+    if (SDL_LockTexture(texture, &src, &from, &fromPitch) != 0) {
+        SDL_UnlockTexture(_fadeScratch);
+        return false;
+    }
+    for (int row = 0; row < src.h; ++row)
+        ScaleAlpha(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(from) + row * fromPitch),
+                   reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to) + row * toPitch), src.w, alpha);
+    SDL_UnlockTexture(texture);
+    SDL_UnlockTexture(_fadeScratch);
+    SDL_RenderCopyF(_renderer, _fadeScratch, &area, &dst);
+    ++_stats.fadedCopies;
+    return true;
+}
+
+SDL_Texture* Renderer::Readable(const std::string& copyKey) {
+    // A copy is painted as a render target, which cannot be read as it is; the first faded draw
+    // moves it into a texture that can.
+    auto it = _scaled.find(copyKey);
+    if (it == _scaled.end()) return nullptr;
+    SDL_Texture* copy = it->second.texture;
+    Uint32 format = 0;
+    int access = 0, w = 0, h = 0;
+    SDL_QueryTexture(copy, &format, &access, &w, &h);
+    if (access == SDL_TEXTUREACCESS_STREAMING) return copy;
+    SDL_Texture* readable = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!readable) return nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    bool ok = SDL_LockTexture(readable, nullptr, &pixels, &pitch) == 0;
+    if (ok) {
+        SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
+        ok = SDL_SetRenderTarget(_renderer, copy) == 0 && SDL_RenderReadPixels(_renderer, nullptr, format, pixels, pitch) == 0;
+        SDL_SetRenderTarget(_renderer, previous);
+        SDL_UnlockTexture(readable);
+    }
+    if (!ok) {
+        SDL_DestroyTexture(readable);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(readable, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureUserData(readable, SDL_GetTextureUserData(copy));
+    SDL_DestroyTexture(copy);
+    it->second.texture = readable;
+    return readable;
 }
 
 void Renderer::QuadGeometry(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, SDL_Color c) {
@@ -443,17 +562,26 @@ bool Renderer::DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const
         SDL_SetTextureBlendMode(texture, mode);
     });
     if (!turned) return false;
+    const SDL_FRect at{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
+    if (c.a != 255 && FadedCopy(turned, &_copyKey, {0, 0, w, h}, at, c.a)) return true;
     SDL_SetTextureAlphaMod(turned, c.a);
     SDL_Rect dst{x, y, w, h};
     SDL_RenderCopy(_renderer, turned, nullptr, &dst);
     return true;
 }
 
+namespace {
+// A sprite or image with its picture. The picture is part of it: a level built where the last one
+// was freed may get its addresses back. Its serial, not its version: a picture redrawn every frame
+// stays the same one.
+std::uint64_t ItemIdentity(const Component* item, const std::shared_ptr<Texture>& texture) {
+    return (texture ? texture->Serial() : 0) * 0x9e3779b97f4a7c15ULL ^ std::hash<const void*>{}(item);
+}
+}  // namespace
+
 void Renderer::BeginItem(const Component* item, const std::shared_ptr<Texture>& texture) {
     _item = item;
-    // The picture is part of it: a level built where the last one was freed may get its addresses
-    // back. Its serial, not its version: a picture redrawn every frame stays the same one.
-    _itemShown = (texture ? texture->Serial() : 0) * 0x9e3779b97f4a7c15ULL ^ std::hash<const void*>{}(item);
+    _itemShown = ItemIdentity(item, texture);
 }
 
 int Renderer::SteadyFramesOfItem() const {
@@ -475,7 +603,8 @@ SDL_Texture* Renderer::Scaled(SDL_Texture* texture, std::string_view cacheKey, c
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
         SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(texture, tint.a);
-        SDL_RenderCopy(_renderer, texture, &src, &placed);
+        if (!CopyScaledPastTheEdges(_renderer, texture, src, placed, {0, 0, w, h}))
+            SDL_RenderCopy(_renderer, texture, &src, &placed);
         SDL_SetTextureBlendMode(texture, mode);
     });
 }
@@ -484,6 +613,7 @@ SDL_Texture* Renderer::Baked(const std::string& key, int w, int h, bool opaque, 
                              const std::function<void()>& paint) {
     if (auto made = _scaled.find(key); made != _scaled.end()) {
         made->second.lastUsedFrame = _frame;
+        made->second.drawer = _item ? _itemShown : 0;
         return made->second.texture;
     }
     // Only what holds still gets a copy; a growing, turning or fading picture draws the slow way.
@@ -508,7 +638,7 @@ SDL_Texture* Renderer::Baked(const std::string& key, int w, int h, bool opaque, 
     SDL_SetRenderTarget(_renderer, previous);
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
     if (opaque) SDL_SetTextureUserData(target, &kOpaqueTag);
-    _scaled[key] = {target, _frame};
+    _scaled[key] = {target, _frame, _item ? _itemShown : 0};
     _scaledPixels += std::int64_t{w} * h;
     ++_stats.copiesMade;
     return target;
@@ -900,12 +1030,14 @@ std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
     f.Add(_camera ? _camera->background : Color{});
     _items = BuildDrawList(root, screenSize);
     _custom.resize(_items.size());
+    _listed.clear();
     for (size_t i = 0; i < _items.size(); ++i) {
         const auto& item = _items[i];
         f.Add(item.kind);
         switch (item.kind) {
             case DrawItem::Kind::Sprite: {
                 const auto& sprite = *static_cast<const SpriteRenderer*>(item.component);
+                if (sprite.sprite) _listed.insert(ItemIdentity(&sprite, sprite.sprite->texture));
                 AddSprite(f, sprite.sprite);
                 f.Add(sprite.color);
                 f.Add(sprite.flipX);
@@ -915,6 +1047,7 @@ std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
             }
             case DrawItem::Kind::Image: {
                 const auto& image = *static_cast<const Image*>(item.component);
+                _listed.insert(ItemIdentity(&image, image.sprite ? image.sprite->texture : nullptr));
                 AddSprite(f, image.sprite);
                 f.Add(image.color);
                 f.Add(image.preserveAspect);
@@ -1035,17 +1168,24 @@ void Renderer::Paint(Vec2 screenSize) {
 }
 
 void Renderer::EvictUnseen(std::int64_t pixels) {
-    // Once a frame at most: copies of screens left behind go, oldest first, until a quarter of the
-    // budget is free, so the copies of a new screen are not made one a frame.
-    if (_lastEviction == _frame) return;
-    _lastEviction = _frame;
-    std::vector<std::pair<std::uint64_t, std::string>> unseen;
-    for (const auto& [key, entry] : _scaled)
-        if (entry.lastUsedFrame + 1 < _frame) unseen.emplace_back(entry.lastUsedFrame, key);
-    std::sort(unseen.begin(), unseen.end());
-    for (const auto& [frame, key] : unseen) {
-        if (_scaledPixels + std::max(pixels, _budgetPixels / 4) <= _budgetPixels) break;
-        auto it = _scaled.find(key);
+    // Copies of screens left behind go, oldest first, until a quarter of the budget is free, so the
+    // copies of a new screen are not made one a frame. The candidates are listed once a frame; a
+    // copy drawn last frame by a sprite or image this frame does not have (a level just replaced)
+    // is one too: nothing will draw it again soon.
+    if (_lastEviction != _frame) {
+        _lastEviction = _frame;
+        _evictable.clear();
+        for (const auto& [key, entry] : _scaled)
+            if (entry.lastUsedFrame + 1 < _frame ||
+                (entry.lastUsedFrame + 1 == _frame && entry.drawer != 0 && !_listed.contains(entry.drawer)))
+                _evictable.emplace_back(entry.lastUsedFrame, key);
+        // Oldest last, so the next to go is taken off the back.
+        std::sort(_evictable.begin(), _evictable.end(), std::greater<>());
+    }
+    while (!_evictable.empty() && _scaledPixels + std::max(pixels, _budgetPixels / 4) > _budgetPixels) {
+        auto it = _scaled.find(_evictable.back().second);
+        _evictable.pop_back();
+        if (it == _scaled.end() || it->second.lastUsedFrame == _frame) continue;  // drawn again since
         int w = 0, h = 0;
         SDL_QueryTexture(it->second.texture, nullptr, nullptr, &w, &h);
         _scaledPixels -= std::int64_t{w} * h;
@@ -1058,6 +1198,11 @@ void Renderer::SweepCaches() {
     // Texts unseen for a few seconds go; a changing counter must not fill memory.
     if (_frame % 120 != 0) return;
     std::erase_if(_fits, [this](const auto& fit) { return _frame - fit.second.lastUsedFrame > 240; });
+    if (_fadeScratch && _frame - _fadeScratchUsed > 240) {
+        SDL_DestroyTexture(_fadeScratch);
+        _fadeScratch = nullptr;
+        _fadeScratchSize = {0, 0};
+    }
     for (auto it = _texts.begin(); it != _texts.end();) {
         if (_frame - it->second.lastUsedFrame > 240) {
             SDL_DestroyTexture(it->second.texture);
@@ -1082,7 +1227,7 @@ void Renderer::SweepCaches() {
         _stretch = {};
     }
     // A copy of a picture off the screen for a while goes too (a screen left behind); its pixels
-    // stay with the picture, uploaded again if it comes back.
+    // stay with the picture (or are read back from the picture cache), uploaded again if it comes back.
     for (auto it = _pixels.begin(); it != _pixels.end();) {
         if (it->second.owner.expired() || _frame - it->second.lastUsedFrame > 240) {
             Release(it->second);

@@ -39,7 +39,11 @@ struct RenderStats {
     int textTexturesMade = 0;
     int pixelTexturesMade = 0;  // renderer copies of pictures drawn by code
     int copiesMade = 0;         // pre-scaled, turned or faded copies, and faded colours
+    int fadedCopies = 0;        // faded draws whose alpha was scaled here, not by SDL's slow blend
 };
+
+// A row of 32-bit pixels, alpha in the top byte, with that alpha scaled as SDL modulates it.
+void ScaleAlpha(const std::uint32_t* from, std::uint32_t* to, int count, std::uint8_t alpha);
 
 class Renderer final : private StillImages {
 public:
@@ -96,6 +100,7 @@ private:
     struct ScaledEntry {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsedFrame = 0;
+        std::uint64_t drawer = 0;  // the sprite or image that drew it last; 0 for none
     };
     struct PixelEntry {
         SDL_Texture* texture = nullptr;
@@ -134,6 +139,11 @@ private:
     bool StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c);
     // A large translucent fill as a faded copy of its colour; false when it draws the plain way.
     bool FadedFill(const SDL_FRect& dst, SDL_Color c);
+    // A 1:1 copy of src at alpha through the fast blend (see-through pictures in software); false
+    // when it draws nothing. copyKey names the copy texture is, when it is one of ours.
+    bool FadedCopy(SDL_Texture* texture, const std::string* copyKey, const SDL_Rect& src, const SDL_FRect& dst, Uint8 alpha);
+    // The copy under copyKey as a texture that can be read; nullptr when there is none.
+    SDL_Texture* Readable(const std::string& copyKey);
     void QuadGeometry(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, SDL_Color color);
     // A turned quad as a 1:1 copy of itself drawn once into a texture; false when it draws the slow way.
     bool DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv, SDL_Color color);
@@ -184,16 +194,23 @@ private:
     std::unordered_map<std::string, int> _steady, _steadyBefore;
     // Sprites and images drawn visibly this frame and the last, with their pictures; the one being drawn.
     std::unordered_set<std::uint64_t> _shownNow, _shownBefore;
+    std::unordered_set<std::uint64_t> _listed;  // the sprites and images of the frame being drawn
     const Component* _item = nullptr;
     std::uint64_t _itemShown = 0;
     std::int64_t _scaledPixels = 0;
     std::int64_t _budgetPixels = kDefaultCopyBudgetBytes / 4;
     std::uint64_t _lastEviction = 0;
+    std::vector<std::pair<std::uint64_t, std::string>> _evictable;  // this frame's, by frame last drawn
     SDL_Rect _screen{0, 0, 0, 0};  // of the frame being drawn
     bool _software = false;
     Uint32 _format = SDL_PIXELFORMAT_ARGB8888;
     Uint32 _opaqueFormat = 0;  // the same without alpha, where the software renderer takes it
     std::vector<std::uint8_t> _converted;
+    // Where a faded copy's alpha is scaled: as large as the largest asked for, freed when unused a while.
+    SDL_Texture* _fadeScratch = nullptr;
+    SDL_Point _fadeScratchSize{0, 0};
+    Uint32 _fadeScratchFormat = 0;
+    std::uint64_t _fadeScratchUsed = 0;
     std::uint64_t _frame = 0;
     RenderStats _stats;
     // Prepared for the frame: the draw list, the camera and each custom item's triangles.

@@ -1,7 +1,7 @@
 #include "engine/scene/ArtCache.h"
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <utility>
 #ifndef __EMSCRIPTEN__
 #include <fcntl.h>
@@ -60,123 +60,145 @@ std::optional<std::string_view> MapFile(const std::string& path, std::shared_ptr
     return std::string_view(static_cast<const char*>(map), size);
 #endif
 }
+
+// Pages copied out of the mapping leave the resident set; a later read faults them back in from
+// the page cache. A mapped file that stays for the run's length then costs only what is copied.
+void ForgetPages([[maybe_unused]] std::string_view file, [[maybe_unused]] std::size_t offset,
+                 [[maybe_unused]] std::size_t bytes) {
+#ifndef __EMSCRIPTEN__
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t from = offset / page * page, to = std::min(file.size(), offset + bytes);
+    if (to > from) ::madvise(const_cast<char*>(file.data()) + from, to - from, MADV_DONTNEED);
+#endif
+}
 }  // namespace
 
 ArtCache::ArtCache(std::string path, std::string version, Mode mode)
     : _path(std::move(path)), _version(std::move(version)), _mode(mode) {
+    Read();
+}
+
+bool ArtCache::Read() {
     std::shared_ptr<const void> held;
     auto file = MapFile(_path, held);
     std::string header = std::string(kMagic) + _version + "\n";
-    if (!file || file->substr(0, header.size()) != header) return;
-    _held = std::move(held);
-    _file = *file;
+    if (!file || file->substr(0, header.size()) != header) return false;
+    std::unordered_map<std::string, Span> spans;
     std::size_t at = header.size();
-    while (at < _file.size()) {
+    while (at < file->size()) {
         std::uint32_t keyLength = 0, w = 0, h = 0;
-        if (!GetU32(_file, at, keyLength) || _file.size() - at < keyLength) break;
-        std::string key(_file.substr(at, keyLength));
+        if (!GetU32(*file, at, keyLength) || file->size() - at < keyLength) break;
+        std::string key(file->substr(at, keyLength));
         at += keyLength;
-        if (!GetU32(_file, at, w) || !GetU32(_file, at, h) || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) break;
+        if (!GetU32(*file, at, w) || !GetU32(*file, at, h) || w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) break;
         std::size_t bytes = std::size_t{w} * h * 4;
-        if (_file.size() - at < bytes) break;
-        _read[key] = {at, static_cast<int>(w), static_cast<int>(h)};
+        if (file->size() - at < bytes) break;
+        spans[key] = {at, static_cast<int>(w), static_cast<int>(h)};
         at += bytes;
     }
-    if (at != _file.size()) {
+    if (at != file->size()) {
         // A torn or foreign file: whatever it holds is drawn again.
         Log::Warning("Art: the picture cache '{}' is damaged; drawing afresh", _path);
-        _read.clear();
-        _file = {};
-        _held.reset();
+        return false;
     }
+    ForgetPages(*file, 0, file->size());  // the index's pages; the pictures are read when asked
+    _held = std::move(held);
+    _file = *file;
+    _read = std::move(spans);
+    return true;
 }
 
 std::optional<ImageData> ArtCache::Find(const std::string& key) {
     auto it = _read.find(key);
-    if (it == _read.end()) return std::nullopt;
+    if (it == _read.end()) {
+        // Made in this run and not saved yet (or its save failed).
+        for (const auto& [made, image] : _made)
+            if (made == key) return image;
+        return std::nullopt;
+    }
     auto& span = it->second;
-    span.used = true;
-    ++_hits;
+    if (!std::exchange(span.used, true)) ++_hits;  // pictures read, not how often
     ImageData image{span.width, span.height, {}};
+    const std::size_t bytes = static_cast<std::size_t>(span.width) * static_cast<std::size_t>(span.height) * 4;
     const auto* begin = reinterpret_cast<const std::uint8_t*>(_file.data() + span.offset);
-    image.rgba.assign(begin, begin + static_cast<std::size_t>(span.width) * static_cast<std::size_t>(span.height) * 4);
+    image.rgba.assign(begin, begin + bytes);
+    ForgetPages(_file, span.offset, bytes);
     return image;
 }
 
-void ArtCache::Keep(const std::string& key, const ImageData& image) {
-    if (_mode == Mode::ReadOnly) return;
-    if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide) return;
-    if (image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) return;
-    if (_read.contains(key) || _written.contains(key)) return;
+bool ArtCache::Keep(const std::string& key, const ImageData& image) {
+    if (_mode == Mode::ReadOnly) return false;
+    if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide) return false;
+    if (image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) return false;
+    if (_read.contains(key)) return true;
+    for (const auto& [made, kept] : _made)
+        if (made == key) return true;
     _made.emplace_back(key, image);
+    return true;
 }
 
 bool ArtCache::Save() {
-    bool ok = true;
-    if (!_made.empty() || !_read.empty()) Log::Info("Art: {} pictures read from '{}', {} drawn", _hits, _path, _made.size());
-    if (!_made.empty()) {
-        // Written a piece at a time, never gathered whole: the file is tens of megabytes.
-        const std::string header = std::string(kMagic) + _version + "\n";
-        std::ifstream disk;
-        if (!_written.empty()) {
-            // Saved before in this run: what was read is gone from memory but still on disk.
-            disk.open(_path, std::ios::binary);
-            std::string start(header.size(), '\0');
-            if (!disk.read(start.data(), static_cast<std::streamsize>(start.size())) || start != header) disk.close();
-        }
-        std::vector<std::string> heads;
-        std::vector<std::string_view> pixels;
-        auto put = [&](const std::string& key, int w, int h, const char* bytes) {
-            std::string head;
-            PutU32(head, static_cast<std::uint32_t>(key.size()));
-            head += key;
-            PutU32(head, static_cast<std::uint32_t>(w));
-            PutU32(head, static_cast<std::uint32_t>(h));
-            heads.push_back(std::move(head));
-            pixels.emplace_back(bytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-            _written.insert(key);
-        };
-        // Pictures this run never asked for (another screen size's) are left out: the file can't grow without end.
-        for (const auto& [key, span] : _read)
-            if (span.used) put(key, span.width, span.height, _file.data() + span.offset);
-        for (const auto& [key, image] : _made) put(key, image.width, image.height, reinterpret_cast<const char*>(image.rgba.data()));
-
-        bool headerGiven = false;
-        std::size_t next = 0;
-        std::string chunk;
-        ok = WriteFileAtomicallyInPieces(_path, [&](std::string_view& piece) {
-            if (!std::exchange(headerGiven, true)) {
-                piece = header;
-                return true;
-            }
-            if (disk.is_open()) {
-                chunk.resize(1u << 20);
-                disk.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-                if (auto got = disk.gcount(); got > 0) {
-                    piece = std::string_view(chunk.data(), static_cast<std::size_t>(got));
-                    return true;
-                }
-                if (disk.bad()) return false;
-                disk.close();
-            }
-            // Each entry as its head, then its pixels.
-            std::size_t entry = next / 2;
-            piece = entry >= heads.size() ? std::string_view() : next % 2 == 0 ? std::string_view(heads[entry]) : pixels[entry];
-            ++next;
-            return true;
-        });
+    if (!_made.empty()) Log::Info("Art: {} pictures read from '{}', {} drawn", _hits, _path, _made.size());
+    if (_mode == Mode::ReadOnly) {
+        _read.clear();
+        _file = {};
+        _held.reset();
+        return true;
     }
+    if (_made.empty()) return true;
+    // Written a piece at a time, never gathered whole: the file is tens of megabytes.
+    const std::string header = std::string(kMagic) + _version + "\n";
+    std::vector<std::string> heads;
+    std::vector<std::string_view> pixels;
+    auto put = [&](const std::string& key, int w, int h, const char* bytes) {
+        std::string head;
+        PutU32(head, static_cast<std::uint32_t>(key.size()));
+        head += key;
+        PutU32(head, static_cast<std::uint32_t>(w));
+        PutU32(head, static_cast<std::uint32_t>(h));
+        heads.push_back(std::move(head));
+        pixels.emplace_back(bytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    };
+    // Pictures this run never asked for (another screen size's) are left out: the file can't grow without end.
+    std::vector<std::size_t> fromFile;  // the offsets of the first entries, which the file gives
     for (const auto& [key, span] : _read)
-        if (span.used) _written.insert(key);
-    _read.clear();
-    _file = {};
-    _held.reset();
+        if (span.used) {
+            put(key, span.width, span.height, _file.data() + span.offset);
+            fromFile.push_back(span.offset);
+        }
+    for (const auto& [key, image] : _made) put(key, image.width, image.height, reinterpret_cast<const char*>(image.rgba.data()));
+
+    bool headerGiven = false;
+    std::size_t next = 0;
+    const bool ok = WriteFileAtomicallyInPieces(_path, [&](std::string_view& piece) {
+        if (!std::exchange(headerGiven, true)) {
+            piece = header;
+            return true;
+        }
+        // The pixels just written leave the resident set if they came from the mapped file: a
+        // save reads the whole file, which would otherwise stay resident until it ends.
+        if (next % 2 == 0 && next > 0) {
+            const std::size_t written = next / 2 - 1;
+            if (written < fromFile.size()) ForgetPages(_file, fromFile[written], pixels[written].size());
+        }
+        // Each entry as its head, then its pixels.
+        std::size_t entry = next / 2;
+        piece = entry >= heads.size() ? std::string_view() : next % 2 == 0 ? std::string_view(heads[entry]) : pixels[entry];
+        ++next;
+        return true;
+    });
+    ForgetPages(_file, 0, _file.size());
+    // The old file's bytes stay mapped until the new one is read, so a failure loses nothing.
+    if (!ok || !Read()) return ok;
+    // All of it was used or made in this run: a later Save keeps it all.
+    for (auto& [key, span] : _read) span.used = true;
     _made.clear();
     _made.shrink_to_fit();
-    return ok;
+    return true;
 }
 
 void UseArtCache(std::shared_ptr<ArtCache> cache) { Current() = std::move(cache); }
 ArtCache* CurrentArtCache() { return Current().get(); }
+std::shared_ptr<ArtCache> SharedArtCache() { return Current(); }
 
 }  // namespace td

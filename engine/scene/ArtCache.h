@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/scene/Graphics.h"
@@ -25,10 +24,15 @@ public:
 
     // The pixels kept under key, or nullopt.
     std::optional<ImageData> Find(const std::string& key);
-    void Keep(const std::string& key, const ImageData& image);
-    // Writes the pictures used or made in this run, atomically, if any was new; then frees what
-    // was read (a later Find draws again). A later Save adds what was made since to the file.
-    // False only when a write failed.
+    // True when the picture is held (made now or read before); ReadOnly never takes one.
+    bool Keep(const std::string& key, const ImageData& image);
+    // Whether a picture found or kept here is found again for this cache's life, so its pixels
+    // may leave memory in between (not with ReadOnly, whose Save frees what was read).
+    bool Reloads() const { return _mode == Mode::ReadWrite; }
+    // Writes the pictures used or made in this run, atomically, if any was new, and reads them
+    // from the written file from then on (mapped, so they cost memory only while copied out).
+    // A later Save adds what was made since. ReadOnly: frees what was read (a later Find draws
+    // again). False only when a write failed; what was made then stays in memory.
     bool Save();
 
     std::size_t Hits() const { return _hits; }
@@ -40,18 +44,21 @@ private:
         int width = 0, height = 0;
         bool used = false;
     };
+    // Maps the file and reads its index; false (and nothing changed) if it isn't this build's whole.
+    bool Read();
+
     std::string _path, _version;
     Mode _mode;
     std::shared_ptr<const void> _held;  // keeps _file's bytes (the file mapped)
     std::string_view _file;              // the bytes read, which the spans point into
     std::unordered_map<std::string, Span> _read;
     std::vector<std::pair<std::string, ImageData>> _made;
-    std::unordered_set<std::string> _written;  // keys in the file since a Save of this run
     std::size_t _hits = 0;
 };
 
 // The cache every procedural picture goes through; none (the default, and in tests): always drawn.
 void UseArtCache(std::shared_ptr<ArtCache> cache);
 ArtCache* CurrentArtCache();
+std::shared_ptr<ArtCache> SharedArtCache();
 
 }  // namespace td

@@ -1,5 +1,7 @@
 #include "engine/scene/Graphics.h"
 
+#include "engine/core/Log.h"
+
 namespace td {
 
 std::uint64_t Texture::NextSerial() {
@@ -15,6 +17,20 @@ PixelTexture::PixelTexture(int width, int height, std::uint32_t fill)
         _pixels[i + 2] = static_cast<std::uint8_t>(fill >> 8);
         _pixels[i + 3] = static_cast<std::uint8_t>(fill);
     }
+}
+
+void PixelTexture::DropPixels() {
+    if (!_reload || _dropped) return;
+    std::vector<std::uint8_t>().swap(_pixels);
+    _dropped = true;
+}
+
+void PixelTexture::Reload() const {
+    _dropped = false;
+    if (_reload(_pixels) && _pixels.size() == static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) return;
+    // The source went away (a cache file damaged under us): a clear picture, never a crash.
+    Log::Warning("Render: a {}x{} picture could not be read back; it stays clear", _width, _height);
+    _pixels.assign(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0);
 }
 
 std::shared_ptr<Texture> MakePixelTexture(ImageData&& image) {

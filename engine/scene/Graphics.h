@@ -38,15 +38,33 @@ public:
     int Width() const override { return _width; }
     int Height() const override { return _height; }
     // RGBA8, row by row from the top; 0xAABBGGRR in memory order R,G,B,A.
-    std::vector<std::uint8_t>& Pixels() { return _pixels; }
-    const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
+    std::vector<std::uint8_t>& Pixels() {
+        if (_dropped) Reload();
+        return _pixels;
+    }
+    const std::vector<std::uint8_t>& Pixels() const {
+        if (_dropped) Reload();
+        return _pixels;
+    }
     void MarkDirty() { ++_version; }
     std::uint64_t Version() const { return _version; }
     std::uint64_t ContentVersion() const override { return _version; }
 
+    // A picture that can be fetched again unchanged (drawn once, kept on disk) may leave memory
+    // while the renderer holds its copy; Pixels() brings it back. `reload` fills width × height × 4
+    // bytes, or returns false.
+    void SetReload(std::function<bool(std::vector<std::uint8_t>&)> reload) { _reload = std::move(reload); }
+    // Frees the pixels if they can be reloaded; else keeps them.
+    void DropPixels();
+    bool HoldsPixels() const { return !_dropped; }
+
 private:
+    void Reload() const;
+
     int _width, _height;
-    std::vector<std::uint8_t> _pixels;
+    mutable std::vector<std::uint8_t> _pixels;
+    mutable bool _dropped = false;
+    std::function<bool(std::vector<std::uint8_t>&)> _reload;
     std::uint64_t _version = 1;
 };
 

@@ -31,6 +31,19 @@ std::string ArtKey(int width, int height, const std::string& name, const std::fu
         }
     return fmt::format("{}|{}x{}|{}|{:016x}", name, width, height, samples, hash);
 }
+
+// The picture never changes and the cache has its pixels: it holds none of its own until the
+// renderer makes its copy (most screens' pictures wait for their screen, some never show).
+void Reloadable(PixelTexture& texture, const std::shared_ptr<ArtCache>& cache, const std::string& key) {
+    if (!cache->Reloads()) return;
+    texture.SetReload([cache, key, width = texture.Width(), height = texture.Height()](std::vector<std::uint8_t>& out) {
+        auto kept = cache->Find(key);
+        if (!kept || kept->width != width || kept->height != height) return false;
+        out = std::move(kept->rgba);
+        return true;
+    });
+    texture.DropPixels();
+}
 }  // namespace
 
 std::shared_ptr<Sprite> DrawProceduralSprite(int width, int height, std::string name,
@@ -38,12 +51,13 @@ std::shared_ptr<Sprite> DrawProceduralSprite(int width, int height, std::string 
                                              float pixelsPerUnit) {
     auto texture = std::make_shared<PixelTexture>(width, height);
     auto& pixels = texture->Pixels();
-    ArtCache* cache = CurrentArtCache();
+    auto cache = SharedArtCache();
     std::string key;
     if (cache) {
         key = ArtKey(width, height, name, shade, samples);
         if (auto kept = cache->Find(key); kept && kept->width == width && kept->height == height) {
             pixels = std::move(kept->rgba);
+            Reloadable(*texture, cache, key);
             texture->MarkDirty();
             return Sprite::FromTexture(texture, std::move(name), pixelsPerUnit);
         }
@@ -76,7 +90,7 @@ std::shared_ptr<Sprite> DrawProceduralSprite(int width, int height, std::string 
             pixels[i + 2] = byte(b * inv);
             pixels[i + 3] = byte(a / n);
         }
-    if (cache) cache->Keep(key, {width, height, pixels});
+    if (cache && cache->Keep(key, {width, height, pixels})) Reloadable(*texture, cache, key);
     texture->MarkDirty();
     return Sprite::FromTexture(texture, std::move(name), pixelsPerUnit);
 }

@@ -86,7 +86,7 @@ void MazeLevelLoader::Place(const MazeRoundPtr& round, const MazeLevel& level,
         renderer->color = color.WithAlpha(0);
         auto fade = services.tweener.FromTo(color.WithAlpha(0), color, FadeInSeconds,
                                             [renderer](Color c) { renderer->color = c; });
-        fade.SetLink(renderer->GetNode().Lifetime());
+        fade.SetDelay(FadeInDelaySeconds).SetLink(renderer->GetNode().Lifetime());
         maze.fadeIn.push_back(fade);
     }
 

@@ -12,6 +12,7 @@
 #include "content/AssetLoader.h"
 #include "engine/assets/AssetManifest.h"
 #include "engine/scene/Graphics.h"
+#include "engine/ui/ViewManager.h"
 #include "games/maze/views/MazeLevelView.h"
 
 namespace td {
@@ -20,6 +21,8 @@ class MazeLevelLoader final : public Component {
 public:
     static constexpr double ReadySeconds = 1.0;
     static constexpr float FadeInSeconds = 2.0f;
+    // The results popup fades out first: both fades at once cost each frame of it twice.
+    static constexpr float FadeInDelaySeconds = ViewManager::FadeSeconds;
 
     Camera* mazeCamera = nullptr;
     Node* mazeSpawnRoot = nullptr;

@@ -206,7 +206,11 @@ TEST_F(CurlHttpClientTest, ASilentServerTimesOutWithoutHoldingUpAnyFrame) {
     ASSERT_TRUE(outcome.response);
     EXPECT_EQ(server.Accepted(), 1);
     EXPECT_FALSE(outcome.response->Ok());
-    EXPECT_NE(outcome.response->error.find("imed out"), std::string::npos) << outcome.response->error;
+    // Curl words it by the stage the clock ran out in: "Operation timed out ..." or, still in the
+    // handshake, "SSL connection timeout".
+    const std::string& error = outcome.response->error;
+    EXPECT_TRUE(error.find("imed out") != std::string::npos || error.find("timeout") != std::string::npos)
+        << error;
     EXPECT_GT(outcome.updates, 10) << "the wait is spread over many frames";
     EXPECT_LT(outcome.longestUpdateSeconds, timeout / 2) << "one Update waited on the network";
 }

@@ -123,6 +123,7 @@ TEST_F(RendererTest, ACachedCopyDrawsTheSamePixelsAsThePlainDraw) {
         {"upright, tinted and faded", 0, {1, 1}, {0.5f, 1, 1, 0.7f}},
         // Only the part on screen is kept: it must land where the whole would.
         {"stretched past the edges", 0, {2, 3}, {1, 0.8f, 0.8f, 1}, {0.6f, 0.5f}},
+        {"zoomed far past every edge, faded", 0, {7.3f, 6.1f}, {1, 1, 1, 0.7f}, {0.13f, -0.21f}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +210,9 @@ TEST_F(RendererTest, ALargeTranslucentFillBlendsLikeAPlainOneWhereverItLands) {
         EXPECT_GT(inside, 128 * 128 / 2);
         EXPECT_LE(worst, 2);
         fill.color.a = c.alpha * 0.5f;  // fading: the colour's copy is made once
+        Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 0);
+        fill.GetNode().GetComponent<RectTransform>()->sizeDelta = c.size + Vec2{3, 2};  // swelling in: still that copy
         Frame();
         EXPECT_EQ(_renderer->Stats().copiesMade, 0);
     }
@@ -462,28 +466,46 @@ TEST_F(RendererTest, ChineseDrawnByTheStandInIsDrawnAgainWhenTheWholeFontArrives
     fs::remove_all(fonts);
 }
 
+// A picture that can be read back (drawn once, kept in the picture cache) leaves memory while the
+// renderer's copy stands in for it; one that can't keeps its pixels.
 TEST_F(RendererTest, APictureDrawnByCodeOffTheScreenForAWhileIsUploadedAgainWhenItComesBack) {
-    auto texture = std::make_shared<PixelTexture>(40, 40);
-    texture->Pixels() = Picture(false).rgba;
-    auto& node = _root.CreateChild("Drawn");
-    node.AddComponent<SpriteRenderer>().sprite = Sprite::FromTexture(texture, "drawn", 100);
-    auto made = [this](int frames) {
-        int total = 0;
-        for (int i = 0; i < frames; ++i) {
-            Frame();
-            total += _renderer->Stats().pixelTexturesMade;
-        }
-        return total;
-    };
-    const auto shown = Frame();
-    EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1);
-    EXPECT_EQ(made(400), 0) << "a picture on the screen keeps its copy";
+    for (bool readBack : {false, true}) {
+        SCOPED_TRACE(readBack ? "read back" : "held");
+        const auto picture = Picture(false).rgba;
+        auto texture = std::make_shared<PixelTexture>(40, 40);
+        texture->Pixels() = picture;
+        int reads = 0;
+        if (readBack)
+            texture->SetReload([&](std::vector<std::uint8_t>& out) {
+                ++reads;
+                out = picture;
+                return true;
+            });
+        auto& node = _root.CreateChild("Drawn");
+        node.AddComponent<SpriteRenderer>().sprite = Sprite::FromTexture(texture, "drawn", 100);
+        auto made = [this](int frames) {
+            int total = 0;
+            for (int i = 0; i < frames; ++i) {
+                Frame();
+                total += _renderer->Stats().pixelTexturesMade;
+            }
+            return total;
+        };
+        const auto shown = Frame();
+        EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1);
+        EXPECT_EQ(texture->HoldsPixels(), !readBack);
+        EXPECT_EQ(made(400), 0) << "a picture on the screen keeps its copy";
+        EXPECT_EQ(reads, 0) << "nor is it read while shown";
 
-    node.SetActive(false);
-    made(400);
-    node.SetActive(true);
-    EXPECT_EQ(MaxDifference(Frame(), shown), 0) << "the copy made again holds the picture's pixels";
-    EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1) << "the copy of a picture left off the screen was kept";
+        node.SetActive(false);
+        made(400);
+        node.SetActive(true);
+        EXPECT_EQ(MaxDifference(Frame(), shown), 0) << "the copy made again holds the picture's pixels";
+        EXPECT_EQ(_renderer->Stats().pixelTexturesMade, 1) << "the copy of a picture left off the screen was kept";
+        EXPECT_EQ(reads, readBack ? 1 : 0);
+        EXPECT_EQ(texture->HoldsPixels(), !readBack);
+        node.DetachFromParent();
+    }
 }
 
 }  // namespace
@@ -712,6 +734,83 @@ TEST_F(RendererTest, ASmoothlyScaledPictureBlendedThroughTheKeptTargetMatchesSdl
         auto gone = image.GetNode().DetachFromParent();
     }
     SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+}
+
+}  // namespace
+}  // namespace td
+
+namespace td {
+namespace {
+
+TEST(ScaleAlphaTest, ScalesTheAlphaAsSdlModulatesItAndKeepsTheColour) {
+    std::vector<std::uint32_t> row(256), out(256);
+    for (std::uint32_t a = 0; a < 256; ++a) row[a] = a << 24 | 0x00a1b2c3u;
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        ScaleAlpha(row.data(), out.data(), 256, static_cast<std::uint8_t>(alpha));
+        for (std::uint32_t a = 0; a < 256; ++a) {
+            ASSERT_EQ(out[a] >> 24, a * static_cast<std::uint32_t>(alpha) / 255) << "alpha " << alpha << ", pixel alpha " << a;
+            ASSERT_EQ(out[a] & 0x00ffffffu, 0x00a1b2c3u);
+        }
+    }
+}
+
+TEST_F(RendererTest, AFadedSeeThroughPictureBlendsAsSdlsOwnFadeWhereverItLands) {
+    struct Case {
+        const char* name;
+        float alpha;
+        Vec2 at;  // the picture's centre, from the screen's
+    };
+    const Case cases[] = {
+        {"half faded", 0.5f, {0, 0}},
+        {"nearly clear", 0.01f, {0, 0}},
+        {"nearly opaque", 0.99f, {11.25f, -7.5f}},
+        {"past the top-left corner", 0.4f, {-87.5f, 79}},
+        {"past the bottom-right corner", 0.7f, {81, -76.25f}},
+    };
+    Add(Picture(true), {0.1f, 0.05f}, 20, {1.4f, 1.4f}, Color::White());  // something to show through
+    const ImageData picture = Picture(false);
+    SDL_Texture* reference = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 40, 40);
+    SDL_UpdateTexture(reference, nullptr, picture.rgba.data(), 40 * 4);
+    SDL_SetTextureBlendMode(reference, SDL_BLENDMODE_BLEND);
+    auto& image = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, {40, 40});
+    auto& canvas = *_canvas->GetComponent<Canvas>();
+    canvas.referenceResolution = {kSize, kSize};  // canvas pixels are the screen's
+    image.sprite = Sprite::FromTexture(_renderer->CreateTexture(ImageData(picture)), "picture", 100);
+    auto& layout = *image.GetNode().GetComponent<RectTransform>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        image.color = Color::White().WithAlpha(0);  // laid out, not drawn
+        layout.anchoredPosition = c.at;
+        Frame();
+        // SDL's own fade of the same picture, where the frame puts it: the plain way.
+        const Rect r = ScreenRectOf(layout, canvas);
+        ASSERT_FLOAT_EQ(r.w, 40);
+        SDL_SetTextureAlphaMod(reference, static_cast<Uint8>(std::lround(c.alpha * 255)));
+        const SDL_FRect dst{r.x, r.y, r.w, r.h};
+        SDL_RenderCopyF(_sdl, reference, nullptr, &dst);
+        std::vector<std::uint8_t> plain(kSize * kSize * 4);
+        SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, plain.data(), kSize * 4);
+        image.color = Color::White().WithAlpha(c.alpha);
+        auto faded = Frame();
+        EXPECT_EQ(_renderer->Stats().fadedCopies, 1);
+        EXPECT_LE(MaxDifference(plain, faded), 2);
+    }
+    SDL_DestroyTexture(reference);
+}
+
+TEST_F(RendererTest, CopiesOfPicturesTheFrameNoLongerHasMakeRoomForTheOnesThatReplacedThem) {
+    // A level replaced by the next: the old copies were drawn the frame before, but nothing draws them now.
+    constexpr std::int64_t kCopyBytes = 48 * 48 * 4;
+    _renderer->SetCopyBudget(kCopyBytes * 5 / 2);
+    Add(Picture(false), {-0.3f, 0}, 0, {1.2f, 1.2f}, Color::White());
+    Add(Picture(false), {0.3f, 0}, 0, {1.2f, 1.2f}, Color::White());
+    Frame();
+    ASSERT_EQ(_renderer->Stats().copiesMade, 2);
+    while (_root.ChildCount() > 1) _root.Child(1).DetachFromParent();
+    Add(Picture(false), {-0.3f, 0.2f}, 0, {1.2f, 1.2f}, Color::White());
+    Add(Picture(false), {0.3f, 0.2f}, 0, {1.2f, 1.2f}, Color::White());
+    Frame();
+    EXPECT_EQ(_renderer->Stats().copiesMade, 2);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include <fmt/format.h>
@@ -128,6 +129,78 @@ TEST_F(ArtCacheTest, ASecondSaveAddsToTheFileAndPicturesNotAskedForAreDropped) {
         shaded = 0;
         Disc(c.name, c.colour);
         EXPECT_EQ(shaded <= 64, c.kept) << shaded << " shades";
+    }
+}
+
+// A drawn picture may leave memory while the renderer holds its copy: it comes back exactly, and
+// never by shading it again, whether it was saved yet or not, and after the file is gone from disk.
+TEST_F(ArtCacheTest, APictureLeftWithoutItsPixelsComesBackFromTheCacheThroughEverySave) {
+    auto cache = std::make_shared<ArtCache>(_path, "v");
+    UseArtCache(cache);
+    auto early = Disc("early", {1, 0, 0, 1});
+    auto earlyPixels = PixelsOf(*early);
+    std::shared_ptr<Sprite> late;
+    std::vector<std::uint8_t> latePixels;
+
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Step steps[] = {
+        {"not saved yet", [] {}},
+        {"saved", [&] { ASSERT_TRUE(cache->Save()); }},
+        {"saved again with a picture made since", [&] {
+             late = Disc("late", {0, 0, 1, 1});
+             latePixels = PixelsOf(*late);
+             ASSERT_TRUE(cache->Save());
+         }},
+        {"the file deleted", [&] { fs::remove(_path); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        shaded = 0;
+        for (const auto& [sprite, expected] : {std::pair{early, &earlyPixels}, std::pair{late, &latePixels}}) {
+            if (!sprite) continue;
+            auto& texture = static_cast<PixelTexture&>(*sprite->texture);
+            texture.DropPixels();
+            EXPECT_FALSE(texture.HoldsPixels());
+            EXPECT_EQ(texture.Pixels(), *expected);
+        }
+        EXPECT_EQ(shaded, 0);
+    }
+}
+
+// Pixels nothing can give back stay: a picture drawn without a cache, from a shipped read-only
+// file, or written texel by texel (the scratch cover).
+TEST_F(ArtCacheTest, PicturesThatCannotBeReadBackKeepTheirPixels) {
+    auto writer = std::make_shared<ArtCache>(_path, "shipped");
+    UseArtCache(writer);
+    Disc("shipped", {1, 0, 0, 1});
+    ASSERT_TRUE(writer->Save());
+
+    struct Case {
+        const char* name;
+        std::shared_ptr<ArtCache> cache;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"no cache", nullptr, true},
+        {"read-only", std::make_shared<ArtCache>(_path, "shipped", ArtCache::Mode::ReadOnly), true},
+        {"texel by texel", std::make_shared<ArtCache>(_path, "shipped"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseArtCache(c.cache);
+        std::shared_ptr<Texture> texture = c.drawn ? Disc("shipped", {1, 0, 0, 1})->texture
+                                                   : std::make_shared<PixelTexture>(24, 16, 0xff0000ffu);
+        auto& pixels = static_cast<PixelTexture&>(*texture);
+        const auto before = pixels.Pixels();
+        pixels.DropPixels();
+        EXPECT_TRUE(pixels.HoldsPixels());
+        EXPECT_EQ(pixels.Pixels(), before);
+        if (c.cache) c.cache->Save();
+        EXPECT_EQ(pixels.Pixels(), before) << "after a save";
     }
 }
 

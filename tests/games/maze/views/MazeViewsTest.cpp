@@ -111,13 +111,20 @@ TEST(MazeLevelLoaderTest, ALevelArrivesThenPlaysASecondLaterWithThePlayerAtItsSp
     // The camera wears one of the level's colours.
     EXPECT_NE(std::find(level.backgroundColors.begin(), level.backgroundColors.end(), rig.screen.camera->background),
               level.backgroundColors.end());
-    // Everything fades in: nothing is fully there at first.
+    // Everything fades in once the results popup has faded out: nothing shows before.
     for (auto* r : rig.screen.CurrentMaze()->GetNode().GetComponentsInChildren<SpriteRenderer>())
         EXPECT_LT(r->color.a, 0.2f) << r->GetNode().GetPath();
+    Node* walls = rig.screen.CurrentMaze()->maze->FindChild("Walls");
+    ASSERT_NE(walls, nullptr);
+    auto wallSprites = walls->GetComponentsInChildren<SpriteRenderer>();
+    ASSERT_FALSE(wallSprites.empty());
+    rig.Run(MazeLevelLoader::FadeInDelaySeconds - 0.05);
+    for (auto* r : wallSprites) EXPECT_EQ(r->color.a, 0) << r->GetNode().GetPath();
     ASSERT_TRUE(rig.RunUntilState(MazeRound::State::Playing));
     EXPECT_NEAR(rig.clock.Now() - placedAt, MazeLevelLoader::ReadySeconds, 0.05);
     rig.Run(MazeLevelLoader::FadeInSeconds);
     EXPECT_FLOAT_EQ(rig.screen.player->sprite->color.a, 1);
+    for (auto* r : wallSprites) EXPECT_FLOAT_EQ(r->color.a, 1) << r->GetNode().GetPath();
     // A character of the sea.
     ASSERT_NE(rig.screen.player->sprite->sprite, nullptr);
     EXPECT_EQ(rig.screen.player->sprite->sprite->name.rfind("sea_", 0), 0u) << rig.screen.player->sprite->sprite->name;
