@@ -78,7 +78,7 @@ VoiceId MixerCore::StartVoice(std::shared_ptr<const AudioClip> clip, AudioMixerG
                               std::function<void(VoiceId)> onFinished) {
     TD_ASSERT(clip != nullptr, "check the clip loaded before playing it");
     const VoiceId id = _nextId++;
-    _callbacks.emplace(id, std::move(onFinished));
+    _started.emplace(id, Started{std::move(onFinished), group, volume, loop});
     Command command{CommandKind::Start, id};
     // The decoder opens and reads its first piece here, not on the audio thread. A track that
     // cannot be read plays as silence that ends at once.
@@ -92,31 +92,37 @@ VoiceId MixerCore::StartVoice(std::shared_ptr<const AudioClip> clip, AudioMixerG
 }
 
 void MixerCore::StopVoice(VoiceId id) {
-    if (_callbacks.erase(id) == 0) return;  // already finished or stopped
+    if (_started.erase(id) == 0) return;  // already finished or stopped
     Post(Command{CommandKind::Stop, id});
 }
 
 void MixerCore::StopAll() {
-    _callbacks.clear();
+    _started.clear();
     Post(Command{CommandKind::StopAll, 0});
 }
 
 void MixerCore::SetVoiceVolume(VoiceId id, float volume) {
-    if (!_callbacks.contains(id)) return;
+    auto found = _started.find(id);
+    if (found == _started.end()) return;
+    found->second.volume = volume;
     Command command{CommandKind::SetVolume, id};
     command.volume = volume;
     Post(std::move(command));
 }
 
 void MixerCore::SetVoiceLoop(VoiceId id, bool loop) {
-    if (!_callbacks.contains(id)) return;
+    auto found = _started.find(id);
+    if (found == _started.end()) return;
+    found->second.loop = loop;
     Command command{CommandKind::SetLoop, id};
     command.loop = loop;
     Post(std::move(command));
 }
 
 void MixerCore::SetVoiceGroup(VoiceId id, AudioMixerGroup group) {
-    if (!_callbacks.contains(id)) return;
+    auto found = _started.find(id);
+    if (found == _started.end()) return;
+    found->second.group = group;
     Command command{CommandKind::SetGroup, id};
     command.group = group;
     Post(std::move(command));
@@ -136,13 +142,26 @@ void MixerCore::Update() {
     }
     for (auto& retired : _delivering) {
         if (!retired.reachedEnd) continue;
-        auto found = _callbacks.find(retired.id);
-        if (found == _callbacks.end()) continue;  // stopped after it ended, before we heard
-        auto callback = std::move(found->second);
-        _callbacks.erase(found);
+        auto found = _started.find(retired.id);
+        if (found == _started.end()) continue;  // stopped after it ended, before we heard
+        auto callback = std::move(found->second.onFinished);
+        _started.erase(found);
         if (callback) callback(retired.id);
     }
     _delivering.clear();  // the clips and decoders die here, on the frame thread
+}
+
+bool MixerCore::CanBeHeard() const {
+    if (_paused.load()) return false;  // paused voices hold their place
+    const float master = _gains[static_cast<int>(AudioMixerGroup::Master)].load();
+    return std::any_of(_started.begin(), _started.end(), [&](const auto& entry) {
+        const Started& voice = entry.second;
+        // A one-off must play on even unheard: its end is what the game waits for.
+        if (!voice.loop) return true;
+        float gain = voice.volume * master;
+        if (voice.group != AudioMixerGroup::Master) gain *= _gains[static_cast<int>(voice.group)].load();
+        return gain > 0.0f;
+    });
 }
 
 void MixerCore::ApplyCommands() {

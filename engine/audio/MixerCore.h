@@ -77,7 +77,10 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const;
     void Update();
-    std::size_t VoiceCount() const { return _callbacks.size(); }
+    std::size_t VoiceCount() const { return _started.size(); }
+    // Whether a buffer mixed now could be heard or bring a voice nearer its end: not while paused,
+    // with no voices, or with only loops turned all the way down. Output nobody hears may stop.
+    bool CanBeHeard() const;
 
     // --- audio thread ---
     // Adds nothing to a previous buffer: writes frames * channels samples. The float mix is unclamped.
@@ -143,7 +146,14 @@ private:
 
     // frame thread only
     VoiceId _nextId = 1;
-    std::unordered_map<VoiceId, std::function<void(VoiceId)>> _callbacks;
+    // What was asked of each voice, as the audio thread will have it.
+    struct Started {
+        std::function<void(VoiceId)> onFinished;
+        AudioMixerGroup group;
+        float volume;
+        bool loop;
+    };
+    std::unordered_map<VoiceId, Started> _started;
     std::vector<Retired> _delivering;
 };
 

@@ -4,12 +4,26 @@
 // The device is opened through SDL_mixer and fed by its music hook, so the file decoder (which
 // needs SDL_mixer open) shares this one device; drivers that allow a single device depend on it.
 // Without a device (CI, no sound card) it warns and runs like NullAudioBackend instead.
+// In a browser each buffer is a task on the page's only thread, so there the output stops while
+// nothing can be heard.
 #include <atomic>
 #include <cstdint>
 
 #include "engine/audio/AudioBackend.h"
 
 namespace td {
+
+// Whether an output that nobody hears should keep running: on at once when something can be heard,
+// off only after a quiet spell, so the pause between two sounds does not stop and restart it.
+class QuietOutputGate {
+public:
+    static constexpr double QuietSeconds = 2.0;
+    // One frame; true while the output should run.
+    bool Step(double dtSeconds, bool canBeHeard);
+
+private:
+    double _quiet = 0.0;
+};
 
 class SdlAudioBackend final : public IAudioBackend {
 public:
@@ -33,6 +47,10 @@ private:
     bool _open = false;
     std::atomic<bool> _paused{false};  // read by the callback
     NullAudioBackend _fallback;
+#ifdef __EMSCRIPTEN__
+    QuietOutputGate _quiet;
+    bool _outputRunning = true;
+#endif
 };
 
 }  // namespace td

@@ -129,6 +129,24 @@ test("a sound switch set by a parent is still off after the page is reloaded", a
   await game.page.context().close();
 });
 
+test("with the music off the page's audio rests on a still screen, and the music switched on wakes it", async () => {
+  const game = await openGame(browser, server.url, tablet);
+  const audio = () => game.page.evaluate(() => Module.SDL2?.audioContext?.state);
+  const becomes = (state) => game.page.waitForFunction((s) => Module.SDL2?.audioContext?.state === s, state,
+    { timeout: 15000, polling: 100 });
+  assert.equal(await audio(), "running", "the menu's music plays");
+  await game.tap(await game.find("/SettingsButton"));
+  await game.answerGate();
+  await game.tap(await game.settled("/Music"));
+  await game.find("/Music/Switch/Off", { tappable: false, timeout: 5000 });
+  await becomes("suspended");
+  await game.tap(await game.find("/Music"));
+  await game.find("/Music/Switch/On", { tappable: false, timeout: 5000 });
+  await becomes("running");
+  noErrors(game);
+  await game.page.context().close();
+});
+
 test("the browser's back button leaves a game for the menu", async () => {
   const game = await openGame(browser, server.url, tablet);
   await enterSet(game, "Shadows", "element_set_2");

@@ -1,6 +1,7 @@
 // The browser build's figures in headless Chromium (build-web/dist served on 127.0.0.1): page load
 // to the interactive menu, plain and on an emulated 4G link with a 4x slower CPU, for a phone and a
-// tablet; and the page's main-thread CPU over 10 s of a still menu. Prints one JSON object.
+// tablet; and the page's main-thread CPU over 10 s of a still menu (the median of the runs). Prints
+// one JSON object.
 //   node tools/bench/web_bench.mjs [--runs N]
 import { Game, launch, serve } from "../../tests/web/harness.mjs";
 
@@ -51,15 +52,21 @@ try {
       out.load_ms[key] = { median: median(times), runs: times };
     }
   }
-  // A still menu: the page's main-thread CPU time over the span, as % of one core.
-  const { context, page, cdp } = await open(browser, server.url, devices.tablet, false);
-  await cdp.send("Performance.enable");
-  await page.waitForTimeout(5000);  // settle: the menu's first animations and the offline copy end
-  const before = await taskSeconds(cdp);
-  await page.waitForTimeout(IDLE_SECONDS * 1000);
-  const spent = (await taskSeconds(cdp)) - before;
-  out.idle = { seconds: IDLE_SECONDS, cpu_seconds: spent, cpu_pct: (100 * spent) / IDLE_SECONDS };
-  await context.close();
+  // A still menu: the page's main-thread CPU time over the span, as % of one core. One page per
+  // run and the median: a single span swings with what else the machine does.
+  const spans = [];
+  for (let i = 0; i < runs; ++i) {
+    const { context, page, cdp } = await open(browser, server.url, devices.tablet, false);
+    await cdp.send("Performance.enable");
+    await page.waitForTimeout(5000);  // settle: the menu's first animations and the offline copy end
+    const before = await taskSeconds(cdp);
+    await page.waitForTimeout(IDLE_SECONDS * 1000);
+    spans.push((await taskSeconds(cdp)) - before);
+    await context.close();
+  }
+  const spent = median(spans);
+  out.idle = { seconds: IDLE_SECONDS, cpu_seconds: spent, cpu_pct: (100 * spent) / IDLE_SECONDS,
+    cpu_pct_runs: spans.map((s) => (100 * s) / IDLE_SECONDS) };
 } finally {
   await browser.close();
   await server.close();

@@ -1,5 +1,7 @@
 #include "games/puzzle/views/GameExitControls.h"
 
+#include <utility>
+
 #include "engine/core/Errors.h"
 #include "engine/ui/HomeButton.h"
 #include "games/puzzle/views/BoardGeometry.h"
@@ -13,19 +15,18 @@ void GameExitControls::Init(FrameScheduler& scheduler, Tweener& tweener, Button&
     _backKey = &backKeyButton;
     _hint = &hint;
     _onExit = std::move(onExit);
-    _subscriptions += _stop->onClick.Subscribe([this] {
-        OnTap();
-        _taps.OnNext(Unit{});
-    });
-    _subscriptions +=
-        Buffer(_taps.AsObservable(), scheduler, TapWindowSeconds).Subscribe([this](const std::vector<Unit>& window) {
-            _tapsInWindow = 0;
-            if (_dots) _dots->Show(0);
-            if (window.size() >= TapsToLeave && _onExit) _onExit();
-        });
+    _scheduler = &scheduler;
+    _windowsFrom = scheduler.NowMicros();
+    _subscriptions += _stop->onClick.Subscribe([this] { OnTap(); });
     _subscriptions += _backKey->onClick.Subscribe([this] {
         if (_onExit) _onExit();
     });
+}
+
+void GameExitControls::CloseWindow() {
+    const size_t taps = std::exchange(_tapsInWindow, 0);
+    if (_dots) _dots->Show(0);
+    if (taps >= TapsToLeave && _onExit) _onExit();
 }
 
 void GameExitControls::SetTapDots(HomeTapDots* dots) {
@@ -34,6 +35,13 @@ void GameExitControls::SetTapDots(HomeTapDots* dots) {
 }
 
 void GameExitControls::OnTap() {
+    // Only a window with a tap in it has an end to wait for: a still screen is not woken every window.
+    if (_tapsInWindow == 0) {
+        const auto now = _scheduler->NowMicros();
+        const auto window = FrameScheduler::ToMicros(TapWindowSeconds);
+        const auto end = _windowsFrom + ((now - _windowsFrom) / window + 1) * window;
+        _windowEnd = _scheduler->Schedule(static_cast<double>(end - now) / 1e6, [this] { CloseWindow(); });
+    }
     ++_tapsInWindow;
     if (_dots) _dots->Show(_tapsInWindow);
     _hintFade.Kill();

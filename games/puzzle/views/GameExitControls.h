@@ -49,6 +49,7 @@ public:
 
 private:
     void OnTap();
+    void CloseWindow();
 
     Tweener* _tweener = nullptr;
     Button* _stop = nullptr;
@@ -57,7 +58,9 @@ private:
     HomeTapDots* _dots = nullptr;
     size_t _tapsInWindow = 0;
     std::function<void()> _onExit;
-    Subject<Unit> _taps;
+    FrameScheduler* _scheduler = nullptr;
+    FrameScheduler::Micros _windowsFrom = 0;  // windows follow each other from Init on
+    Subscription _windowEnd;
     Tween _hintFade;
     std::optional<LocalizedText> _hintText;
     Subscriptions _subscriptions;

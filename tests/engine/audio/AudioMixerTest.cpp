@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -240,6 +241,76 @@ TEST_F(AudioMixerTest, StopSilencesAtOnceAndDoesNotReportFinished) {
     mixer.Update();
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(mixer.VoiceCount(), 0u);
+}
+
+TEST_F(AudioMixerTest, OutputMayRestOnlyWhenNothingCouldBeHeardOrBeWaitedFor) {
+    using Group = AudioMixerGroup;
+    struct Case {
+        const char* what;
+        std::function<void(AudioMixer&, detail::MixerCore&)> act;
+        bool heard;
+    };
+    auto clip = ConstantClip(0.5f, 0.01);
+    const std::vector<Case> cases = {
+        {"nothing started", [](AudioMixer&, detail::MixerCore&) {}, false},
+        {"a one-off", [&](AudioMixer&, detail::MixerCore& c) { c.StartVoice(clip, Group::Sfx, 1, false, {}); }, true},
+        {"a one-off in a muted group: its end is awaited",
+         [&](AudioMixer& m, detail::MixerCore& c) {
+             m.SetGroupVolume(Group::Speech, SilenceDecibels);
+             c.StartVoice(clip, Group::Speech, 1, false, {});
+         },
+         true},
+        {"a one-off while paused",
+         [&](AudioMixer& m, detail::MixerCore& c) {
+             c.StartVoice(clip, Group::Sfx, 1, false, {});
+             m.SetPaused(true);
+         },
+         false},
+        {"a loop", [&](AudioMixer&, detail::MixerCore& c) { c.StartVoice(clip, Group::Music, 1, true, {}); }, true},
+        {"a loop in the muted music group",
+         [&](AudioMixer& m, detail::MixerCore& c) {
+             c.StartVoice(clip, Group::Music, 1, true, {});
+             m.SetFloat("musicVolume", SilenceDecibels);
+         },
+         false},
+        {"a loop under a muted master",
+         [&](AudioMixer& m, detail::MixerCore& c) {
+             c.StartVoice(clip, Group::Music, 1, true, {});
+             m.SetFloat("masterVolume", SilenceDecibels);
+         },
+         false},
+        {"a loop faded to nothing",
+         [&](AudioMixer&, detail::MixerCore& c) { c.SetVoiceVolume(c.StartVoice(clip, Group::Music, 1, true, {}), 0); },
+         false},
+        {"a muted loop told to end",
+         [&](AudioMixer&, detail::MixerCore& c) {
+             auto id = c.StartVoice(clip, Group::Music, 0, true, {});
+             c.SetVoiceLoop(id, false);
+         },
+         true},
+        {"a loop moved out of a muted group",
+         [&](AudioMixer& m, detail::MixerCore& c) {
+             m.SetFloat("musicVolume", SilenceDecibels);
+             c.SetVoiceGroup(c.StartVoice(clip, Group::Music, 1, true, {}), Group::Sfx);
+         },
+         true},
+        {"a loop stopped",
+         [&](AudioMixer&, detail::MixerCore& c) { c.StopVoice(c.StartVoice(clip, Group::Music, 1, true, {})); },
+         false},
+        {"a one-off played to its end",
+         [&](AudioMixer& m, detail::MixerCore& c) {
+             c.StartVoice(clip, Group::Sfx, 1, false, {});
+             std::vector<float> out(2 * 1024);
+             m.MixFloat(out.data(), 1024);
+             m.Update();
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        AudioMixer fresh;
+        c.act(fresh, *fresh.Core());
+        EXPECT_EQ(fresh.Core()->CanBeHeard(), c.heard) << c.what;
+    }
 }
 
 TEST_F(AudioMixerTest, PauseSilencesAndResumesWhereItStopped) {

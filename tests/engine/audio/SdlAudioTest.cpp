@@ -253,5 +253,19 @@ TEST_F(SdlAudioTest, TheBackendAndTheDecoderShareOneDevice) {
     }
 }
 
+TEST(QuietOutputGateTest, RunsAtOnceForASoundAndRestsOnlyAfterAQuietSpell) {
+    QuietOutputGate gate;
+    EXPECT_TRUE(gate.Step(1.0 / 60, true));
+    // A still screen wakes once a second: the pause between two sounds keeps it running.
+    EXPECT_TRUE(gate.Step(1.0, false));
+    EXPECT_TRUE(gate.Step(0.5, false));
+    EXPECT_TRUE(gate.Step(1.0 / 60, true));
+    EXPECT_TRUE(gate.Step(1.0, false));
+    EXPECT_TRUE(gate.Step(0.9, false));
+    EXPECT_FALSE(gate.Step(0.1, false));
+    EXPECT_FALSE(gate.Step(5.0, false));
+    EXPECT_TRUE(gate.Step(1.0 / 60, true));
+}
+
 }  // namespace
 }  // namespace td

@@ -46,6 +46,30 @@ TEST_F(ExitTest, ThreeTapsInOneWindowLeaveTwoAndOneAcrossWindowsDoNot) {
     EXPECT_FALSE(canvasNode->ActiveSelf());
 }
 
+// A screen built and left alone (a game screen made ahead, a still menu over it) keeps no timer,
+// so it never wakes a waiting frame loop; a tap's window still closes on the same beat.
+TEST(ExitWindowTest, OnlyAWindowWithATapWaitsForItsEnd) {
+    FrameScheduler clock;
+    Tweener tweener(clock);
+    Node root;
+    AddStretchedRect(root);
+    int left = 0;
+    clock.Advance(0.7);
+    GameExitControls& exit = BuildGameExitControls(root, {clock, tweener}, [&] { ++left; });
+    clock.Advance(10.0);
+    EXPECT_FALSE(clock.NextTimerIn()) << "no tap, nothing to wait for";
+
+    // Windows run from the making (0.7 s) every 1.5 s: this one ends at 11.2 s.
+    for (int i = 0; i < 3; ++i) exit.StopButton().Click();
+    ASSERT_TRUE(clock.NextTimerIn());
+    EXPECT_NEAR(*clock.NextTimerIn(), 11.2 - clock.Now(), 1e-6);
+    clock.Advance(11.2 - clock.Now() - 0.01);
+    EXPECT_EQ(left, 0);
+    clock.Advance(0.02);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(clock.NextTimerIn());
+}
+
 // The dots under the home button show the rhythm to a child who cannot read the hint.
 TEST_F(ExitTest, TheHomeButtonsDotsFillWithEachTapAndEmptyWhenTheWindowPasses) {
     Start("element_set_1", GameType::Feed);
