@@ -185,6 +185,7 @@ std::shared_ptr<AudioClip> StreamedOgg(std::span<const std::uint8_t> bytes, cons
 }
 
 std::shared_ptr<AudioClip> DecodeWithMixer(std::span<const std::uint8_t> bytes, const std::string& name) {
+    std::lock_guard lock(MixerLibraryMutex());
     if (!EnsureMixerOpen()) {
         Log::Warning("Sound '{}' not loaded: no decoder", name);
         return nullptr;
@@ -206,6 +207,11 @@ std::shared_ptr<AudioClip> DecodeWithMixer(std::span<const std::uint8_t> bytes, 
 }  // namespace
 
 void EndDecoderThread() { SDL_TLSCleanup(); }
+
+std::mutex& MixerLibraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 std::shared_ptr<AudioClip> LoadClipFromFile(const std::string& path, ClipLoad how) {
     std::ifstream file(path, std::ios::binary);

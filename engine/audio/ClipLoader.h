@@ -6,6 +6,7 @@
 // streamed: its file's bytes are kept and each voice decodes them as it plays.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -20,6 +21,12 @@ std::shared_ptr<AudioClip> LoadClipFromFile(const std::string& path, ClipLoad ho
 
 // Frees what the decoder keeps per thread (SDL's error text); call last on a thread that decoded.
 void EndDecoderThread();
+
+// SDL_mixer's open count, its device and the device lock its chunk calls take are process-wide and
+// unguarded. The decoder worker and the output both hold this around every such call: an open or
+// close between a chunk call's lock and unlock leaves the device locked, and the exit then waits
+// forever for its audio thread.
+std::mutex& MixerLibraryMutex();
 std::shared_ptr<AudioClip> LoadClipFromMemory(std::span<const std::uint8_t> bytes, std::string name = "memory",
                                               ClipLoad how = ClipLoad::StreamLong);
 

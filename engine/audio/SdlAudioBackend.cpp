@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "engine/audio/ClipLoader.h"
 #include "engine/core/Log.h"
 
 #ifdef __EMSCRIPTEN__
@@ -64,6 +65,7 @@ void SdlAudioBackend::FallBack(AudioMixer& mixer) {
 void SdlAudioBackend::Start(AudioMixer& mixer) {
     Stop();
     _core = mixer.Core();
+    std::lock_guard lock(MixerLibraryMutex());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning("No audio output ({}); sound runs silently", SDL_GetError());
         FallBack(mixer);
@@ -84,6 +86,7 @@ void SdlAudioBackend::Start(AudioMixer& mixer) {
 
 void SdlAudioBackend::Stop() {
     if (_open) {
+        std::lock_guard lock(MixerLibraryMutex());
         Mix_HookMusic(nullptr, nullptr);  // under the device lock: the callback has left when this returns
         Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
