@@ -111,13 +111,13 @@ void Renderer::Upload(SDL_Texture* texture, const std::uint8_t* rgba, int width,
 
 Renderer::~Renderer() {
     DropStills(true);
-    if (_fadeScratch) SDL_DestroyTexture(_fadeScratch);
+    for (Scratch* scratch : {&_stretch, &_fadeScratch})
+        if (scratch->texture) SDL_DestroyTexture(scratch->texture);
     for (auto& [key, entry] : _texts) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : _pixels) Release(entry);
     for (auto& [key, entry] : _scaled)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     for (auto& [key, font] : _fonts) TTF_CloseFont(font);
-    if (_stretch.texture) SDL_DestroyTexture(_stretch.texture);
 }
 
 std::shared_ptr<Texture> Renderer::CreateTexture(ImageData&& image) {
@@ -374,30 +374,43 @@ bool Renderer::StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const
     SDL_GetTextureScaleMode(texture, &mode);
     SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
     if (mode != SDL_ScaleModeLinear || format != _format) return false;
-    if (!_stretch.texture || _stretch.w < w || _stretch.h < h) {
-        if (_stretch.texture) SDL_DestroyTexture(_stretch.texture);
-        _stretch = {nullptr, std::max(w, _stretch.w), std::max(h, _stretch.h), 0};
-        _stretch.texture = SDL_CreateTexture(_renderer, _format, SDL_TEXTUREACCESS_TARGET, _stretch.w, _stretch.h);
-        if (!_stretch.texture) {
-            _stretch = {};
-            return false;
-        }
-    }
-    _stretch.lastUsedFrame = _frame;
+    SDL_Texture* target = ScratchOf(_stretch, _format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return false;
     const SDL_Rect part{0, 0, w, h};
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
-    SDL_SetRenderTarget(_renderer, _stretch.texture);
+    SDL_SetRenderTarget(_renderer, target);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     SDL_RenderCopy(_renderer, texture, &src, &part);
     SDL_SetRenderTarget(_renderer, previous);
-    SDL_SetTextureBlendMode(_stretch.texture, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(_stretch.texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(_stretch.texture, c.a);
+    SDL_SetTextureBlendMode(target, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(target, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(target, c.a);
     const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
-    SDL_RenderCopyF(_renderer, _stretch.texture, &part, &at);
+    SDL_RenderCopyF(_renderer, target, &part, &at);
     return true;
+}
+
+SDL_Texture* Renderer::ScratchOf(Scratch& scratch, Uint32 format, int access, int w, int h) {
+    if (!scratch.texture || scratch.w < w || scratch.h < h || scratch.format != format) {
+        if (scratch.texture) SDL_DestroyTexture(scratch.texture);
+        scratch = {nullptr, std::max(w, scratch.w), std::max(h, scratch.h), format, 0};
+        scratch.texture = SDL_CreateTexture(_renderer, format, access, scratch.w, scratch.h);
+        if (!scratch.texture) {
+            scratch = {};
+            return nullptr;
+        }
+    }
+    scratch.lastUsedFrame = _frame;
+    return scratch.texture;
+}
+
+void Renderer::Sweep(Scratch& scratch) {
+    if (scratch.texture && _frame - scratch.lastUsedFrame > 240) {
+        SDL_DestroyTexture(scratch.texture);
+        scratch = {};
+    }
 }
 
 bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
@@ -459,34 +472,25 @@ bool Renderer::FadedCopy(SDL_Texture* texture, const std::string* copyKey, const
     if (access != SDL_TEXTUREACCESS_STREAMING) {
         if (!copyKey || !(texture = Readable(*copyKey))) return false;
     }
-    if (!_fadeScratch || _fadeScratchSize.x < src.w || _fadeScratchSize.y < src.h || _fadeScratchFormat != format) {
-        if (_fadeScratch) SDL_DestroyTexture(_fadeScratch);
-        _fadeScratchSize = {std::max(src.w, _fadeScratchSize.x), std::max(src.h, _fadeScratchSize.y)};
-        _fadeScratchFormat = format;
-        _fadeScratch = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, _fadeScratchSize.x, _fadeScratchSize.y);
-        if (!_fadeScratch) {
-            _fadeScratchSize = {0, 0};
-            return false;
-        }
-        SDL_SetTextureBlendMode(_fadeScratch, SDL_BLENDMODE_BLEND);
-    }
-    _fadeScratchUsed = _frame;
+    SDL_Texture* scratch = ScratchOf(_fadeScratch, format, SDL_TEXTUREACCESS_STREAMING, src.w, src.h);
+    if (!scratch) return false;
+    SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_BLEND);
     void *from = nullptr, *to = nullptr;
     int fromPitch = 0, toPitch = 0;
     const SDL_Rect area{0, 0, src.w, src.h};
     // Locking the scratch first runs any draw still queued from it. Only software hands a lock the
     // texture's own pixels, so only it may read them this way.
-    if (SDL_LockTexture(_fadeScratch, &area, &to, &toPitch) != 0) return false;
+    if (SDL_LockTexture(scratch, &area, &to, &toPitch) != 0) return false;
     if (SDL_LockTexture(texture, &src, &from, &fromPitch) != 0) {
-        SDL_UnlockTexture(_fadeScratch);
+        SDL_UnlockTexture(scratch);
         return false;
     }
     for (int row = 0; row < src.h; ++row)
         ScaleAlpha(reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(from) + row * fromPitch),
                    reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to) + row * toPitch), src.w, alpha);
     SDL_UnlockTexture(texture);
-    SDL_UnlockTexture(_fadeScratch);
-    SDL_RenderCopyF(_renderer, _fadeScratch, &area, &dst);
+    SDL_UnlockTexture(scratch);
+    SDL_RenderCopyF(_renderer, scratch, &area, &dst);
     ++_stats.fadedCopies;
     return true;
 }
@@ -1198,11 +1202,8 @@ void Renderer::SweepCaches() {
     // Texts unseen for a few seconds go; a changing counter must not fill memory.
     if (_frame % 120 != 0) return;
     std::erase_if(_fits, [this](const auto& fit) { return _frame - fit.second.lastUsedFrame > 240; });
-    if (_fadeScratch && _frame - _fadeScratchUsed > 240) {
-        SDL_DestroyTexture(_fadeScratch);
-        _fadeScratch = nullptr;
-        _fadeScratchSize = {0, 0};
-    }
+    Sweep(_fadeScratch);
+    Sweep(_stretch);
     for (auto it = _texts.begin(); it != _texts.end();) {
         if (_frame - it->second.lastUsedFrame > 240) {
             SDL_DestroyTexture(it->second.texture);
@@ -1221,10 +1222,6 @@ void Renderer::SweepCaches() {
         } else {
             ++it;
         }
-    }
-    if (_stretch.texture && _frame - _stretch.lastUsedFrame > 240) {
-        SDL_DestroyTexture(_stretch.texture);
-        _stretch = {};
     }
     // A copy of a picture off the screen for a while goes too (a screen left behind); its pixels
     // stay with the picture (or are read back from the picture cache), uploaded again if it comes back.

@@ -184,12 +184,18 @@ private:
     std::vector<std::pair<const Text*, DrawnText>> _drawnTexts;  // of the frame painted last
     std::unordered_map<const Texture*, PixelEntry> _pixels;
     std::unordered_map<std::string, ScaledEntry> _scaled;  // copies made
-    // The target StretchThenBlend draws through, as large as the largest draw lately.
-    struct StretchTarget {
+    // A texture drawn through, as large as the largest draw lately; freed when unused a while.
+    struct Scratch {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        Uint32 format = 0;
         std::uint64_t lastUsedFrame = 0;
-    } _stretch;
+    };
+    // The scratch at least w x h in this format, or nullptr; marked used this frame.
+    SDL_Texture* ScratchOf(Scratch& scratch, Uint32 format, int access, int w, int h);
+    void Sweep(Scratch& scratch);
+    Scratch _stretch;  // StretchThenBlend's target
+    Scratch _fadeScratch;  // where a faded copy's alpha is scaled
     // Frames in a row each copy not made yet was asked for: this frame's, and the last frame's.
     std::unordered_map<std::string, int> _steady, _steadyBefore;
     // Sprites and images drawn visibly this frame and the last, with their pictures; the one being drawn.
@@ -206,11 +212,6 @@ private:
     Uint32 _format = SDL_PIXELFORMAT_ARGB8888;
     Uint32 _opaqueFormat = 0;  // the same without alpha, where the software renderer takes it
     std::vector<std::uint8_t> _converted;
-    // Where a faded copy's alpha is scaled: as large as the largest asked for, freed when unused a while.
-    SDL_Texture* _fadeScratch = nullptr;
-    SDL_Point _fadeScratchSize{0, 0};
-    Uint32 _fadeScratchFormat = 0;
-    std::uint64_t _fadeScratchUsed = 0;
     std::uint64_t _frame = 0;
     RenderStats _stats;
     // Prepared for the frame: the draw list, the camera and each custom item's triangles.
