@@ -233,10 +233,14 @@ Renderer::TextEntry* Renderer::TextTexture(const Text& text, const std::string& 
                            << ink.g << ink.b << rim.r << rim.g << rim.b;
     auto& entry = _texts[_textKey];
     entry.lastUsedFrame = _frame;
-    if (entry.texture) return &entry;
+    if (entry.texture) {
+        _drewStopgap = _drewStopgap || entry.stopgap;
+        return &entry;
+    }
     TTF_Font* font = FontFor(pixelSize, text.bold, cjk);
     if (!font) return nullptr;
     entry.stopgap = cjk && !_cjkWhole;
+    _drewStopgap = _drewStopgap || entry.stopgap;
     // Colours are baked in; a fade only changes the alpha at draw time.
     SDL_Surface* surface = TTF_RenderUTF8_Blended(font, line.c_str(), ink);
     if (!surface) return nullptr;
@@ -1035,6 +1039,14 @@ std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
     _items = BuildDrawList(root, screenSize);
     _custom.resize(_items.size());
     _listed.clear();
+    _prefix.clear();
+    // Kept texts drawn by the Chinese stand-in go once the whole font is here.
+    if (_keptStopgap && _layer.Count() > 0) {
+        _cjkCheckedFrame = 0;  // looked for before the frame's count moves on
+        RefreshCjkFont();
+    }
+    Fingerprint bottom;  // of the items up to each one, and which items they are (a kept text is asked for by its item)
+    bottom.Add(_cjkWhole);
     for (size_t i = 0; i < _items.size(); ++i) {
         const auto& item = _items[i];
         f.Add(item.kind);
@@ -1099,6 +1111,9 @@ std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
                 break;
             }
         }
+        bottom.Add(item.component);
+        bottom.Add(f.Value());
+        _prefix.push_back(bottom.Value());
     }
     return f.Value();
 }
@@ -1134,8 +1149,21 @@ void Renderer::Paint(Vec2 screenSize) {
     _shownNow.clear();
     _stats = {};
     _drawnTexts.clear();
+    // The still bottom of the frame comes from the kept layer (software only: elsewhere blending is cheap).
+    KeptLayer::Plan plan = _software ? _layer.Next(_prefix) : KeptLayer::Plan{};
+    const bool composing = plan.compose > plan.kept &&
+                           _layer.BeginCompose(_renderer, _opaqueFormat ? _opaqueFormat : _format, _screen.w, _screen.h);
+    if (plan.compose > plan.kept && !composing) plan = {};
+    _drewStopgap = plan.kept > 0 && _keptStopgap;
+    if (plan.kept > 0) {
+        if (!composing) _layer.PutBack(_renderer);
+        _layer.MarkUsed(_frame);
+        _drawnTexts = _keptTexts;
+        _stats.triangles = _keptTriangles;
+        _stats.keptItems = static_cast<int>(plan.kept);
+    }
     // Under an opaque picture or colour that fills the screen, a clear is a whole screen of wasted writes.
-    if (_items.empty() || !CoversScreen(_items.front())) {
+    if (plan.kept == 0 && (_items.empty() || !CoversScreen(_items.front()))) {
         Color background = _camera ? _camera->background : Color{0.95f, 0.95f, 0.9f, 1};
         SDL_Color bg = ToSdl(background);
         SDL_SetRenderDrawColor(_renderer, bg.r, bg.g, bg.b, 255);
@@ -1143,7 +1171,7 @@ void Renderer::Paint(Vec2 screenSize) {
     }
 
     _stats.drawItems = static_cast<int>(_items.size());
-    for (size_t i = 0; i < _items.size(); ++i) {
+    for (size_t i = plan.kept; i < _items.size(); ++i) {
         const auto& item = _items[i];
         _item = nullptr;  // set by the sprite or image being drawn
         switch (item.kind) {
@@ -1161,6 +1189,13 @@ void Renderer::Paint(Vec2 screenSize) {
                     else DrawGeometry(g);
                 }
                 break;
+        }
+        if (composing && i + 1 == plan.compose) {
+            _layer.EndCompose(_renderer, plan, _prefix);
+            _layer.MarkUsed(_frame);
+            _keptTexts = _drawnTexts;
+            _keptTriangles = _stats.triangles;
+            _keptStopgap = _drewStopgap;
         }
     }
     // The items point into the scene, which may change before the next frame.
@@ -1204,6 +1239,7 @@ void Renderer::SweepCaches() {
     std::erase_if(_fits, [this](const auto& fit) { return _frame - fit.second.lastUsedFrame > 240; });
     Sweep(_fadeScratch);
     Sweep(_stretch);
+    _layer.Sweep(_frame);
     for (auto it = _texts.begin(); it != _texts.end();) {
         if (_frame - it->second.lastUsedFrame > 240) {
             SDL_DestroyTexture(it->second.texture);

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/render/KeptLayer.h"
 #include "engine/scene/DrawList.h"
 #include "engine/scene/TextFit.h"
 
@@ -40,6 +41,7 @@ struct RenderStats {
     int pixelTexturesMade = 0;  // renderer copies of pictures drawn by code
     int copiesMade = 0;         // pre-scaled, turned or faded copies, and faded colours
     int fadedCopies = 0;        // faded draws whose alpha was scaled here, not by SDL's slow blend
+    int keptItems = 0;          // items put back from the kept layer of the still bottom, not drawn
 };
 
 // A row of 32-bit pixels, alpha in the top byte, with that alpha scaled as SDL modulates it.
@@ -219,6 +221,13 @@ private:
     Camera* _camera = nullptr;
     std::vector<std::vector<Geometry>> _custom;
     std::optional<std::uint64_t> _shown;  // fingerprint of what the screen shows
+    // Per item, the fingerprint of it and everything under it; the layer of the still ones, with
+    // what their drawing recorded.
+    std::vector<std::uint64_t> _prefix;
+    KeptLayer _layer;
+    std::vector<std::pair<const Text*, DrawnText>> _keptTexts;
+    int _keptTriangles = 0;
+    bool _keptStopgap = false, _drewStopgap = false;  // a text drawn by the Chinese stand-in: held, drawn this frame
     // Still pictures, keyed by the still key mixed with the fingerprint of everything drawn under it.
     struct StillEntry {
         SDL_Texture* texture = nullptr;

@@ -798,6 +798,62 @@ TEST_F(RendererTest, AFadedSeeThroughPictureBlendsAsSdlsOwnFadeWhereverItLands) 
     SDL_DestroyTexture(reference);
 }
 
+TEST_F(RendererTest, TheStillBottomPutBackFromItsKeptLayerMatchesDrawingEachItemAndFollowsEveryChangeUnderIt) {
+    auto& sprite = Add(Picture(false), {-0.25f, 0.2f}, 0, {1, 1}, Color::White());
+    auto& faded = Add(Picture(false), {0.2f, -0.1f}, 0, {1, 1}, {1, 1, 1, 0.6f});
+    auto pixels = std::make_shared<PixelTexture>(16, 16, 0x8000ff00u);
+    Add(Picture(true), {0.3f, 0.35f}, 0, {1, 1}, Color::White()).sprite = Sprite::FromTexture(pixels, "pixels", 100);
+    auto& top = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, {40, 40});
+    auto& label = _canvas->CreateChild("Label");
+    label.AddComponent<RectTransform>().sizeDelta = {120, 30};
+    auto& text = label.AddComponent<Text>();
+    text.text = "kept";
+    text.fontSize = 20;
+    top.GetNode().SetAsLastSibling();
+    top.sprite = Sprite::FromTexture(_renderer->CreateTexture(Picture(false)), "top", 100);
+    auto& topRect = *top.GetNode().GetComponent<RectTransform>();
+    auto moveTop = [&] { topRect.anchoredPosition.x += 3; };
+
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        bool kept;  // the bottom comes from the layer
+    };
+    const Step steps[] = {
+        {"the top moves: the bottom is composed", moveTop, false},
+        {"the top moves again", moveTop, true},
+        {"a picture under the top moves", [&] { sprite.GetNode().SetLocalPosition(Vec2{-0.2f, 0.2f}); }, false},
+        {"the top moves", moveTop, false},
+        {"the top moves again", moveTop, true},
+        // What lies under a change is kept still; the rest joins it once it holds.
+        {"a picture under the top is redrawn", [&] { pixels->Pixels()[1] = 0; pixels->MarkDirty(); }, false},
+        {"the top moves", moveTop, true},
+        {"the top moves again", moveTop, true},
+        {"a text under the top changes", [&] { text.text = "kopt"; }, false},
+        {"the top moves", moveTop, true},
+        {"the top goes under the text", [&] { top.GetNode().SetSiblingIndex(0); }, false},
+        {"the text moves", [&] { label.GetComponent<RectTransform>()->anchoredPosition.y += 2; }, true},
+        {"the text moves again", [&] { label.GetComponent<RectTransform>()->anchoredPosition.y += 2; }, true},
+        {"a faded picture under the text fades more", [&] { faded.color.a = 0.5f; }, false},
+    };
+    Frame();
+    Frame();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        const Vec2 size{kSize, kSize};
+        _renderer->Draw(_root, size);
+        std::vector<std::uint8_t> layered(kSize * kSize * 4), drawn(layered.size());
+        SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, layered.data(), kSize * 4);
+        EXPECT_EQ(_renderer->Stats().keptItems > 0, step.kept);
+        EXPECT_TRUE(_renderer->Drawn(text).has_value()) << "a text the layer holds is still known as shown";
+        Renderer(_sdl, TD_FONTS_DIR).Draw(_root, size);  // every item drawn, by a renderer with no past
+        SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, drawn.data(), kSize * 4);
+        EXPECT_EQ(MaxDifference(layered, drawn), 0);
+        SDL_RenderPresent(_sdl);
+    }
+}
+
 TEST_F(RendererTest, CopiesOfPicturesTheFrameNoLongerHasMakeRoomForTheOnesThatReplacedThem) {
     // A level replaced by the next: the old copies were drawn the frame before, but nothing draws them now.
     constexpr std::int64_t kCopyBytes = 48 * 48 * 4;

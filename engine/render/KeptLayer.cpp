@@ -1,0 +1,64 @@
+#include "engine/render/KeptLayer.h"
+
+#include <algorithm>
+
+namespace td {
+
+KeptLayer::~KeptLayer() { Free(); }
+
+void KeptLayer::Free() {
+    if (_texture) SDL_DestroyTexture(_texture);
+    _texture = nullptr;
+    _count = 0;
+}
+
+KeptLayer::Plan KeptLayer::Next(const std::vector<std::uint64_t>& prefix) {
+    std::size_t stable = 0;
+    const std::size_t common = std::min(prefix.size(), _before.size());
+    while (stable < common && prefix[stable] == _before[stable]) ++stable;
+    _before = prefix;
+    Plan plan;
+    // A prefix stands for every item under it, so one match says the whole layer still holds.
+    if (_count > 0 && _count <= prefix.size() && prefix[_count - 1] == _print) plan.kept = _count;
+    else _count = 0;
+    // Items that drew the same way twice running are likely to stay: those go into the layer.
+    plan.compose = stable > plan.kept && stable >= kMinItems ? stable : plan.kept;
+    return plan;
+}
+
+bool KeptLayer::BeginCompose(SDL_Renderer* renderer, Uint32 format, int w, int h) {
+    if (!_texture || _w != w || _h != h || _format != format) {
+        Free();
+        _texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!_texture) return false;
+        _w = w;
+        _h = h;
+        _format = format;
+        // Put back over everything: the layer holds what was under its items too.
+        SDL_SetTextureBlendMode(_texture, SDL_BLENDMODE_NONE);
+    }
+    _previous = SDL_GetRenderTarget(renderer);
+    if (SDL_SetRenderTarget(renderer, _texture) != 0) {
+        Free();
+        return false;
+    }
+    return true;
+}
+
+void KeptLayer::EndCompose(SDL_Renderer* renderer, const Plan& plan, const std::vector<std::uint64_t>& prefix) {
+    SDL_SetRenderTarget(renderer, _previous);
+    _count = plan.compose;
+    _print = prefix[plan.compose - 1];
+    PutBack(renderer);
+}
+
+void KeptLayer::PutBack(SDL_Renderer* renderer) const {
+    const SDL_Rect whole{0, 0, _w, _h};
+    SDL_RenderCopy(renderer, _texture, &whole, &whole);
+}
+
+void KeptLayer::Sweep(std::uint64_t frame) {
+    if (_texture && frame - _lastUsedFrame > 240) Free();
+}
+
+}  // namespace td
