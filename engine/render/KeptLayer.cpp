@@ -13,15 +13,17 @@ void KeptLayer::Free() {
 }
 
 KeptLayer::Plan KeptLayer::Next(const std::vector<std::uint64_t>& prefix) {
-    std::size_t stable = 0;
-    const std::size_t common = std::min(prefix.size(), _before.size());
-    while (stable < common && prefix[stable] == _before[stable]) ++stable;
+    _same.resize(prefix.size());
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        _same[i] = i < _before.size() && prefix[i] == _before[i] ? _same[i] + 1 : 0;
     _before = prefix;
+    std::size_t stable = 0;
+    while (stable < prefix.size() && _same[stable] + 1 >= kSteadyFrames) ++stable;
     Plan plan;
     // A prefix stands for every item under it, so one match says the whole layer still holds.
     if (_count > 0 && _count <= prefix.size() && prefix[_count - 1] == _print) plan.kept = _count;
     else _count = 0;
-    // Items that drew the same way twice running are likely to stay: those go into the layer.
+    // Items that held still a while are likely to stay: those go into the layer.
     plan.compose = stable > plan.kept && stable >= kMinItems ? stable : plan.kept;
     return plan;
 }

@@ -15,6 +15,9 @@ class KeptLayer {
 public:
     // Items from the bottom a layer must hold to be worth its copy (one is the background at most).
     static constexpr std::size_t kMinItems = 2;
+    // Frames running an item must draw the same way before it goes in: by then the renderer draws
+    // a scaled picture from its kept copy, as it would go on drawing it without the layer.
+    static constexpr int kSteadyFrames = 4;
 
     struct Plan {
         std::size_t kept = 0;     // items [0, kept) are put back from the layer
@@ -44,6 +47,7 @@ private:
     void Free();
 
     std::vector<std::uint64_t> _before;  // last frame's prefix
+    std::vector<int> _same;              // per item, frames running its prefix has not changed, less one
     std::size_t _count = 0;              // items held; 0: nothing held
     std::uint64_t _print = 0;            // the prefix of the items held
     SDL_Texture* _texture = nullptr;

@@ -1159,6 +1159,7 @@ void Renderer::Paint(Vec2 screenSize) {
         if (!composing) _layer.PutBack(_renderer);
         _layer.MarkUsed(_frame);
         _drawnTexts = _keptTexts;
+        _shownNow.insert(_keptShown.begin(), _keptShown.end());  // on screen, though not drawn
         _stats.triangles = _keptTriangles;
         _stats.keptItems = static_cast<int>(plan.kept);
     }
@@ -1194,6 +1195,7 @@ void Renderer::Paint(Vec2 screenSize) {
             _layer.EndCompose(_renderer, plan, _prefix);
             _layer.MarkUsed(_frame);
             _keptTexts = _drawnTexts;
+            _keptShown = _shownNow;
             _keptTriangles = _stats.triangles;
             _keptStopgap = _drewStopgap;
         }

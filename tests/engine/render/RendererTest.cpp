@@ -799,8 +799,13 @@ TEST_F(RendererTest, AFadedSeeThroughPictureBlendsAsSdlsOwnFadeWhereverItLands) 
 }
 
 TEST_F(RendererTest, TheStillBottomPutBackFromItsKeptLayerMatchesDrawingEachItemAndFollowsEveryChangeUnderIt) {
+    // The reference: a renderer with the same past whose bottom never holds still, as an unseen
+    // picture under everything moves each frame it draws.
+    Renderer reference(_sdl, TD_FONTS_DIR);
+    auto& unseen = Add(Picture(false), {-5, -5}, 0, {1, 1}, Color::White());
     auto& sprite = Add(Picture(false), {-0.25f, 0.2f}, 0, {1, 1}, Color::White());
     auto& faded = Add(Picture(false), {0.2f, -0.1f}, 0, {1, 1}, {1, 1, 1, 0.6f});
+    auto& scaled = Add(Picture(false), {-0.3f, -0.3f}, 0, {1.3f, 1.2f}, Color::White());
     auto pixels = std::make_shared<PixelTexture>(16, 16, 0x8000ff00u);
     Add(Picture(true), {0.3f, 0.35f}, 0, {1, 1}, Color::White()).sprite = Sprite::FromTexture(pixels, "pixels", 100);
     auto& top = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, {40, 40});
@@ -812,45 +817,48 @@ TEST_F(RendererTest, TheStillBottomPutBackFromItsKeptLayerMatchesDrawingEachItem
     top.GetNode().SetAsLastSibling();
     top.sprite = Sprite::FromTexture(_renderer->CreateTexture(Picture(false)), "top", 100);
     auto& topRect = *top.GetNode().GetComponent<RectTransform>();
-    auto moveTop = [&] { topRect.anchoredPosition.x += 3; };
 
-    struct Step {
+    auto compare = [&] {
+        unseen.GetNode().SetActive(false);
+        auto layered = Frame();
+        EXPECT_TRUE(_renderer->Drawn(text).has_value()) << "a text the layer holds is still known as shown";
+        const int kept = _renderer->Stats().keptItems;
+        unseen.GetNode().SetActive(true);
+        unseen.GetNode().SetLocalPosition(unseen.GetNode().LocalPosition() + Vec2{0.01f, 0});
+        reference.Draw(_root, {kSize, kSize});
+        std::vector<std::uint8_t> drawn(layered.size());
+        SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, drawn.data(), kSize * 4);
+        SDL_RenderPresent(_sdl);
+        EXPECT_EQ(reference.Stats().keptItems, 0);
+        EXPECT_EQ(MaxDifference(layered, drawn), 0);
+        return kept;
+    };
+    struct Change {
         const char* change;
         std::function<void()> apply;
-        bool kept;  // the bottom comes from the layer
     };
-    const Step steps[] = {
-        {"the top moves: the bottom is composed", moveTop, false},
-        {"the top moves again", moveTop, true},
-        {"a picture under the top moves", [&] { sprite.GetNode().SetLocalPosition(Vec2{-0.2f, 0.2f}); }, false},
-        {"the top moves", moveTop, false},
-        {"the top moves again", moveTop, true},
-        // What lies under a change is kept still; the rest joins it once it holds.
-        {"a picture under the top is redrawn", [&] { pixels->Pixels()[1] = 0; pixels->MarkDirty(); }, false},
-        {"the top moves", moveTop, true},
-        {"the top moves again", moveTop, true},
-        {"a text under the top changes", [&] { text.text = "kopt"; }, false},
-        {"the top moves", moveTop, true},
-        {"the top goes under the text", [&] { top.GetNode().SetSiblingIndex(0); }, false},
-        {"the text moves", [&] { label.GetComponent<RectTransform>()->anchoredPosition.y += 2; }, true},
-        {"the text moves again", [&] { label.GetComponent<RectTransform>()->anchoredPosition.y += 2; }, true},
-        {"a faded picture under the text fades more", [&] { faded.color.a = 0.5f; }, false},
+    const Change changes[] = {
+        {"the top alone moves", [] {}},
+        {"a picture under the top moves", [&] { sprite.GetNode().SetLocalPosition(Vec2{-0.2f, 0.2f}); }},
+        {"a picture under the top is redrawn", [&] { pixels->Pixels()[1] = 0; pixels->MarkDirty(); }},
+        {"a text under the top changes", [&] { text.text = "kopt"; }},
+        {"the top goes under the text", [&] { top.GetNode().SetSiblingIndex(0); }},
+        {"a faded picture under them fades more", [&] { faded.color.a = 0.5f; }},
+        // Drawn the plain way until its new size holds, then from a scaled copy: the layer takes the copy.
+        {"a scaled picture under them grows", [&] { scaled.GetNode().SetLocalScale(Vec2{1.45f, 1.3f}); }},
     };
-    Frame();
-    Frame();
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.change);
-        step.apply();
-        const Vec2 size{kSize, kSize};
-        _renderer->Draw(_root, size);
-        std::vector<std::uint8_t> layered(kSize * kSize * 4), drawn(layered.size());
-        SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, layered.data(), kSize * 4);
-        EXPECT_EQ(_renderer->Stats().keptItems > 0, step.kept);
-        EXPECT_TRUE(_renderer->Drawn(text).has_value()) << "a text the layer holds is still known as shown";
-        Renderer(_sdl, TD_FONTS_DIR).Draw(_root, size);  // every item drawn, by a renderer with no past
-        SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, drawn.data(), kSize * 4);
-        EXPECT_EQ(MaxDifference(layered, drawn), 0);
-        SDL_RenderPresent(_sdl);
+    for (int frame = 0; frame < 6; ++frame) compare();
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        const bool first = &c == &changes[0];
+        EXPECT_EQ(compare() > 0, first) << "a change under the layer is drawn, not put back stale";
+        int kept = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            topRect.anchoredPosition.x += 3;  // the top goes on moving
+            kept = compare();
+        }
+        EXPECT_GT(kept, 0) << "what holds still under the top is put back from the layer";
     }
 }
 
