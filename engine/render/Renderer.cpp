@@ -622,6 +622,7 @@ SDL_Texture* Renderer::Baked(const std::string& key, int w, int h, bool opaque, 
     if (auto made = _scaled.find(key); made != _scaled.end()) {
         made->second.lastUsedFrame = _frame;
         made->second.drawer = _item ? _itemShown : 0;
+        if (_composing) _keptCopies.push_back(key);
         return made->second.texture;
     }
     // Only what holds still gets a copy; a growing, turning or fading picture draws the slow way.
@@ -647,6 +648,7 @@ SDL_Texture* Renderer::Baked(const std::string& key, int w, int h, bool opaque, 
     SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
     if (opaque) SDL_SetTextureUserData(target, &kOpaqueTag);
     _scaled[key] = {target, _frame, _item ? _itemShown : 0};
+    if (_composing) _keptCopies.push_back(key);
     _scaledPixels += std::int64_t{w} * h;
     ++_stats.copiesMade;
     return target;
@@ -1154,12 +1156,17 @@ void Renderer::Paint(Vec2 screenSize) {
     const bool composing = plan.compose > plan.kept &&
                            _layer.BeginCompose(_renderer, _opaqueFormat ? _opaqueFormat : _format, _screen.w, _screen.h);
     if (plan.compose > plan.kept && !composing) plan = {};
+    if (plan.kept == 0) _keptCopies.clear();
+    _composing = composing;
     _drewStopgap = plan.kept > 0 && _keptStopgap;
     if (plan.kept > 0) {
         if (!composing) _layer.PutBack(_renderer);
         _layer.MarkUsed(_frame);
         _drawnTexts = _keptTexts;
         _shownNow.insert(_keptShown.begin(), _keptShown.end());  // on screen, though not drawn
+        // Their copies stay in use, as if drawn: the layer must not outlive them and differ after.
+        for (const std::string& key : _keptCopies)
+            if (auto copy = _scaled.find(key); copy != _scaled.end()) copy->second.lastUsedFrame = _frame;
         _stats.triangles = _keptTriangles;
         _stats.keptItems = static_cast<int>(plan.kept);
     }
@@ -1196,6 +1203,7 @@ void Renderer::Paint(Vec2 screenSize) {
             _layer.MarkUsed(_frame);
             _keptTexts = _drawnTexts;
             _keptShown = _shownNow;
+            _composing = false;
             _keptTriangles = _stats.triangles;
             _keptStopgap = _drewStopgap;
         }

@@ -227,6 +227,8 @@ private:
     KeptLayer _layer;
     std::vector<std::pair<const Text*, DrawnText>> _keptTexts;
     std::unordered_set<std::uint64_t> _keptShown;
+    std::vector<std::string> _keptCopies;  // the copies the layer's items drew from
+    bool _composing = false;
     int _keptTriangles = 0;
     bool _keptStopgap = false, _drewStopgap = false;  // a text drawn by the Chinese stand-in: held, drawn this frame
     // Still pictures, keyed by the still key mixed with the fingerprint of everything drawn under it.
