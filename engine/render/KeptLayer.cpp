@@ -17,12 +17,18 @@ KeptLayer::Plan KeptLayer::Next(const std::vector<std::uint64_t>& prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i)
         _same[i] = i < _before.size() && prefix[i] == _before[i] ? _same[i] + 1 : 0;
     _before = prefix;
-    std::size_t stable = 0;
-    while (stable < prefix.size() && _same[stable] + 1 >= kSteadyFrames) ++stable;
     Plan plan;
     // A prefix stands for every item under it, so one match says the whole layer still holds.
-    if (_count > 0 && _count <= prefix.size() && prefix[_count - 1] == _print) plan.kept = _count;
-    else _count = 0;
+    if (_count > 0 && _count <= prefix.size() && prefix[_count - 1] == _print) {
+        plan.kept = _count;
+        ++_uses;
+    } else if (_count > 0) {
+        // A layer dropped soon after it was made cost a copy for little: wait longer for the next.
+        _hold = _uses < kShortLife ? std::min(_hold * 2, kLongestHold) : kSteadyFrames;
+        _count = 0;
+    }
+    std::size_t stable = 0;
+    while (stable < prefix.size() && _same[stable] + 1 >= _hold) ++stable;
     // Items that held still a while are likely to stay: those go into the layer.
     plan.compose = stable > plan.kept && stable >= kMinItems ? stable : plan.kept;
     return plan;
@@ -49,6 +55,7 @@ bool KeptLayer::BeginCompose(SDL_Renderer* renderer, Uint32 format, int w, int h
 
 void KeptLayer::EndCompose(SDL_Renderer* renderer, const Plan& plan, const std::vector<std::uint64_t>& prefix) {
     SDL_SetRenderTarget(renderer, _previous);
+    if (plan.kept == 0) _uses = 0;
     _count = plan.compose;
     _print = prefix[plan.compose - 1];
     PutBack(renderer);

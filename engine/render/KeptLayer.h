@@ -18,6 +18,9 @@ public:
     // Frames running an item must draw the same way before it goes in: by then the renderer draws
     // a scaled picture from its kept copy, as it would go on drawing it without the layer.
     static constexpr int kSteadyFrames = 4;
+    // A layer put back fewer frames than this before it changed was not worth composing.
+    static constexpr int kShortLife = 8;
+    static constexpr int kLongestHold = 64;
 
     struct Plan {
         std::size_t kept = 0;     // items [0, kept) are put back from the layer
@@ -50,6 +53,8 @@ private:
     std::vector<int> _same;              // per item, frames running its prefix has not changed, less one
     std::size_t _count = 0;              // items held; 0: nothing held
     std::uint64_t _print = 0;            // the prefix of the items held
+    int _uses = 0;                       // frames the layer was put back since composed from the bottom
+    int _hold = kSteadyFrames;           // frames running an item must hold still to go in
     SDL_Texture* _texture = nullptr;
     SDL_Texture* _previous = nullptr;  // the target composing interrupted
     int _w = 0, _h = 0;

@@ -854,12 +854,25 @@ TEST_F(RendererTest, TheStillBottomPutBackFromItsKeptLayerMatchesDrawingEachItem
         const bool first = &c == &changes[0];
         EXPECT_EQ(compare() > 0, first) << "a change under the layer is drawn, not put back stale";
         int kept = 0;
-        for (int frame = 0; frame < 6; ++frame) {
+        for (int frame = 0; frame < 16; ++frame) {
             topRect.anchoredPosition.x += 3;  // the top goes on moving
             kept = compare();
         }
         EXPECT_GT(kept, 0) << "what holds still under the top is put back from the layer";
     }
+}
+
+TEST_F(RendererTest, ABottomThatChangesEveryFewFramesSoonStopsBeingKept) {
+    Add(Picture(false), {-0.3f, 0}, 0, {1, 1}, Color::White());
+    auto& changing = Add(Picture(false), {0, 0}, 0, {1, 1}, Color::White());
+    Add(Picture(false), {0.3f, 0}, 0, {1, 1}, Color::White());
+    int keptLater = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        if (frame % 5 == 0) changing.color.g = changing.color.g > 0.5f ? 0.4f : 0.9f;
+        Frame();
+        if (frame >= 50) keptLater += _renderer->Stats().keptItems > 0;
+    }
+    EXPECT_EQ(keptLater, 0) << "a layer that lasts a frame or two costs a copy for nothing";
 }
 
 TEST_F(RendererTest, CopiesOfPicturesTheFrameNoLongerHasMakeRoomForTheOnesThatReplacedThem) {
