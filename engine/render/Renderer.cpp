@@ -1042,6 +1042,7 @@ std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
     _custom.resize(_items.size());
     _listed.clear();
     _prefix.clear();
+    _layerWanted = false;
     // Kept texts drawn by the Chinese stand-in go once the whole font is here.
     if (_keptStopgap && _layer.Count() > 0) {
         _cjkCheckedFrame = 0;  // looked for before the frame's count moves on
@@ -1113,6 +1114,7 @@ std::uint64_t Renderer::Prepare(Node& root, Vec2 screenSize) {
                 break;
             }
         }
+        _layerWanted = _layerWanted || (item.canvas && item.canvas->keepStillBottom);
         bottom.Add(item.component);
         bottom.Add(f.Value());
         _prefix.push_back(bottom.Value());
@@ -1152,7 +1154,8 @@ void Renderer::Paint(Vec2 screenSize) {
     _stats = {};
     _drawnTexts.clear();
     // The still bottom of the frame comes from the kept layer (software only: elsewhere blending is cheap).
-    KeptLayer::Plan plan = _software ? _layer.Next(_prefix) : KeptLayer::Plan{};
+    static const std::vector<std::uint64_t> kNoBottom;
+    KeptLayer::Plan plan = _software ? _layer.Next(_layerWanted ? _prefix : kNoBottom) : KeptLayer::Plan{};
     const bool composing = plan.compose > plan.kept &&
                            _layer.BeginCompose(_renderer, _opaqueFormat ? _opaqueFormat : _format, _screen.w, _screen.h);
     if (plan.compose > plan.kept && !composing) plan = {};

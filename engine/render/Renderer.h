@@ -225,6 +225,7 @@ private:
     // what their drawing recorded.
     std::vector<std::uint64_t> _prefix;
     KeptLayer _layer;
+    bool _layerWanted = false;  // a canvas of the frame asks for it
     std::vector<std::pair<const Text*, DrawnText>> _keptTexts;
     std::unordered_set<std::uint64_t> _keptShown;
     std::vector<std::string> _keptCopies;  // the copies the layer's items drew from

@@ -41,6 +41,9 @@ public:
     Vec2 referenceResolution{1280, 800};
     float matchWidthOrHeight = 0.5f;  // 0: scale by width, 1: by height
     int sortOrder = 0;
+    // Where the frame shows this canvas, the software renderer may keep what holds still at the
+    // bottom of the frame as one picture (a board of see-through pictures under a dragged one).
+    bool keepStillBottom = false;
 
     // Set by the layout pass.
     float scaleFactor = 1;

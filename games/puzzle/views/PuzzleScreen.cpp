@@ -91,6 +91,7 @@ PuzzleScreen BuildPuzzleScreen(Node& canvasNode, const PuzzleScreenDeps& deps) {
     if (!canvasNode.GetComponent<Canvas>()) canvasNode.AddComponent<Canvas>();
     if (!canvasNode.GetComponent<RectTransform>()) AddStretchedRect(canvasNode);
     auto& canvas = canvasNode.RequireComponent<Canvas>();
+    canvas.keepStillBottom = true;  // the board and its pictures hold still under the dragged one
 
     PuzzleScreen screen;
     screen.stars = std::make_shared<StarBurstMaker>(deps.scheduler, deps.tweener, &deps.sprites);

@@ -809,6 +809,7 @@ TEST_F(RendererTest, TheStillBottomPutBackFromItsKeptLayerMatchesDrawingEachItem
     auto pixels = std::make_shared<PixelTexture>(16, 16, 0x8000ff00u);
     Add(Picture(true), {0.3f, 0.35f}, 0, {1, 1}, Color::White()).sprite = Sprite::FromTexture(pixels, "pixels", 100);
     auto& top = AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, {40, 40});
+    _canvas->GetComponent<Canvas>()->keepStillBottom = true;
     auto& label = _canvas->CreateChild("Label");
     label.AddComponent<RectTransform>().sizeDelta = {120, 30};
     auto& text = label.AddComponent<Text>();
@@ -860,12 +861,16 @@ TEST_F(RendererTest, TheStillBottomPutBackFromItsKeptLayerMatchesDrawingEachItem
         }
         EXPECT_GT(kept, 0) << "what holds still under the top is put back from the layer";
     }
+    _canvas->GetComponent<Canvas>()->keepStillBottom = false;
+    for (int frame = 0; frame < 8; ++frame) EXPECT_EQ(compare(), 0) << "no canvas of the frame asks for a layer";
 }
 
 TEST_F(RendererTest, ABottomThatChangesEveryFewFramesSoonStopsBeingKept) {
     Add(Picture(false), {-0.3f, 0}, 0, {1, 1}, Color::White());
     auto& changing = Add(Picture(false), {0, 0}, 0, {1, 1}, Color::White());
     Add(Picture(false), {0.3f, 0}, 0, {1, 1}, Color::White());
+    AddPanel({0.5f, 0.5f}, {0.5f, 0.5f}, {20, 20});
+    _canvas->GetComponent<Canvas>()->keepStillBottom = true;
     int keptLater = 0;
     for (int frame = 0; frame < 100; ++frame) {
         if (frame % 5 == 0) changing.color.g = changing.color.g > 0.5f ? 0.4f : 0.9f;
