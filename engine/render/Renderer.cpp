@@ -400,6 +400,7 @@ namespace {
 // Formats whose alpha is the top byte of a 32-bit pixel: the ones a faded copy can scale.
 bool AlphaOnTop(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888; }
 
+#if defined(__SSE2__)
 // A row modulated as SDL modulates a copy, (v * m) / 255 a channel; x / 255 == (x * 0x8081) >> 23 for x < 2^16.
 void Modulate(std::uint32_t* row, int count, SDL_Color c, Uint32 format) {
     const std::uint32_t red = c.r * 0x8081u, blue = c.b * 0x8081u;
@@ -411,6 +412,7 @@ void Modulate(std::uint32_t* row, int count, SDL_Color c, Uint32 format) {
         row[i] = out;
     }
 }
+#endif
 }  // namespace
 
 bool Renderer::StretchByHand(SDL_Texture* texture, const SDL_Rect& src, int w, int h, SDL_Color c, bool blended) {
