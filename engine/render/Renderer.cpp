@@ -375,9 +375,14 @@ bool Renderer::StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const
     SDL_GetTextureScaleMode(texture, &mode);
     SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
     if (mode != SDL_ScaleModeLinear || format != _format) return false;
+    const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+    const SDL_Rect part{0, 0, w, h};
+    if (StretchByHand(texture, src, w, h, c, blended)) {
+        SDL_RenderCopyF(_renderer, _fadeScratch.texture, &part, &at);
+        return true;
+    }
     SDL_Texture* target = ScratchOf(_stretch, _format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return false;
-    const SDL_Rect part{0, 0, w, h};
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
     SDL_SetRenderTarget(_renderer, target);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
@@ -388,9 +393,65 @@ bool Renderer::StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const
     SDL_SetTextureBlendMode(target, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(target, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(target, c.a);
-    const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
     SDL_RenderCopyF(_renderer, target, &part, &at);
     return true;
+}
+
+namespace {
+// Formats whose alpha is the top byte of a 32-bit pixel: the ones a faded copy can scale.
+bool AlphaOnTop(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888; }
+
+#if defined(__SSE2__)
+// A row modulated as SDL modulates a copy, (v * m) / 255 a channel; x / 255 == (x * 0x8081) >> 23 for x < 2^16.
+void Modulate(std::uint32_t* row, int count, SDL_Color c, Uint32 format) {
+    const std::uint32_t red = c.r * 0x8081u, blue = c.b * 0x8081u;
+    const std::uint32_t m[4] = {format == SDL_PIXELFORMAT_ARGB8888 ? blue : red, c.g * 0x8081u,
+                                format == SDL_PIXELFORMAT_ARGB8888 ? red : blue, c.a * 0x8081u};
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t p = row[i], out = 0;
+        for (int k = 0; k < 4; ++k) out |= ((((p >> (8 * k)) & 0xffu) * m[k]) >> 23) << (8 * k);
+        row[i] = out;
+    }
+}
+#endif
+}  // namespace
+
+bool Renderer::StretchByHand(SDL_Texture* texture, const SDL_Rect& src, int w, int h, SDL_Color c, bool blended) {
+#if defined(__SSE2__)
+    // SDL's own stretch costs several times the same filter written out (StretchWindowLinear),
+    // and its modulated blend runs generic code: both done here into the fade scratch, which then
+    // takes the plain blend (or none).
+    int access = 0, tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, &access, &tw, &th);
+    if (access != SDL_TEXTUREACCESS_STREAMING || !AlphaOnTop(_format) || src.w < 2 || src.h < 2 || src.x < 0 ||
+        src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
+        return false;
+    SDL_Texture* scratch = ScratchOf(_fadeScratch, _format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!scratch) return false;
+    void *from = nullptr, *to = nullptr;
+    int fromPitch = 0, toPitch = 0;
+    const SDL_Rect area{0, 0, w, h};
+    // Locking the scratch first runs any draw still queued from it.
+    if (SDL_LockTexture(scratch, &area, &to, &toPitch) != 0) return false;
+    if (SDL_LockTexture(texture, &src, &from, &fromPitch) != 0) {
+        SDL_UnlockTexture(scratch);
+        return false;
+    }
+    StretchWindowLinear({static_cast<const std::uint8_t*>(from), src.w, src.h, fromPitch}, w, h, area,
+                        static_cast<std::uint8_t*>(to), toPitch);
+    SDL_UnlockTexture(texture);
+    if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)
+        for (int row = 0; row < h; ++row)
+            Modulate(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to) + row * toPitch), w, c, _format);
+    SDL_UnlockTexture(scratch);
+    SDL_SetTextureBlendMode(scratch, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(scratch, 255, 255, 255);
+    SDL_SetTextureAlphaMod(scratch, 255);
+    return true;
+#else
+    (void)texture, (void)src, (void)w, (void)h, (void)c, (void)blended;
+    return false;
+#endif
 }
 
 SDL_Texture* Renderer::ScratchOf(Scratch& scratch, Uint32 format, int access, int w, int h) {
@@ -443,11 +504,6 @@ bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
     }
     return true;
 }
-
-namespace {
-// Formats whose alpha is the top byte of a 32-bit pixel: the ones a faded copy can scale.
-bool AlphaOnTop(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888; }
-}  // namespace
 
 void ScaleAlpha(const std::uint32_t* from, std::uint32_t* to, int count, std::uint8_t alpha) {
     // SDL's own modulation, (a * alpha) / 255, exactly: x / 255 == (x * 0x8081) >> 23 for x < 2^16.

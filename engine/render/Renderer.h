@@ -141,6 +141,9 @@ private:
     // A smoothly scaled, blended or tinted picture stretched into a kept target, then blended 1:1;
     // false when SDL does it without a temporary surface anyway.
     bool StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c);
+    // That stretch and modulation made here into the fade scratch, from a picture it can read;
+    // false when it can't (the scratch is then left alone).
+    bool StretchByHand(SDL_Texture* texture, const SDL_Rect& src, int w, int h, SDL_Color c, bool blended);
     // A large translucent fill as a faded copy of its colour; false when it draws the plain way.
     bool FadedFill(const SDL_FRect& dst, SDL_Color c);
     // A 1:1 copy of src at alpha through the fast blend (see-through pictures in software); false

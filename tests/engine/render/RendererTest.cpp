@@ -815,12 +815,16 @@ TEST_F(RendererTest, ASmoothlyScaledPictureBlendedThroughTheKeptTargetMatchesSdl
         const char* name;
         Vec2 size, offset;  // quarter pixels, so the layout lands exactly where the reference draws
         Color color;
+        // A modulated picture is modulated here and takes SDL's plain blend, which rounds a little
+        // differently from its generic modulated one (as a faded copy does); the rest is exact.
+        int within = 0;
     };
     const Case cases[] = {
         {"grown", {57.5f, 71.25f}, {0, 0}, Color::White()},
         {"shrunk", {23.75f, 17.5f}, {10, -20}, Color::White()},
-        {"faded", {57.5f, 71.25f}, {0, 0}, {1, 1, 1, 0.6f}},
-        {"tinted", {57.5f, 71.25f}, {0, 0}, {1, 0.5f, 0.25f, 1}},
+        {"faded", {57.5f, 71.25f}, {0, 0}, {1, 1, 1, 0.6f}, 2},
+        {"tinted", {57.5f, 71.25f}, {0, 0}, {1, 0.5f, 0.25f, 1}, 2},
+        {"tinted and faded", {57.5f, 71.25f}, {10, 5}, {0.3f, 0.75f, 0.35f, 0.4f}, 2},
         {"past the left edge", {57.5f, 71.25f}, {-70, 0}, Color::White()},
     };
     for (const auto& c : cases) {
@@ -850,7 +854,7 @@ TEST_F(RendererTest, ASmoothlyScaledPictureBlendedThroughTheKeptTargetMatchesSdl
         SDL_RenderCopyF(_sdl, native, nullptr, &at);
         std::vector<std::uint8_t> reference(kSize * kSize * 4);
         ASSERT_EQ(SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, reference.data(), kSize * 4), 0);
-        EXPECT_EQ(MaxDifference(drawn, reference), 0);
+        EXPECT_LE(MaxDifference(drawn, reference), c.within);
         auto gone = image.GetNode().DetachFromParent();
     }
     SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);
