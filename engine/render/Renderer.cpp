@@ -347,7 +347,8 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
         _stats.triangles += 2;
         return;
     }
-    if (texture && _software && !cacheKey.empty() && DrawTurned(texture, cacheKey, corners, uv, c)) {
+    if (texture && _software && !cacheKey.empty() &&
+        ((_sways && DrawSwaying(texture, cacheKey, corners, uv, c)) || DrawTurned(texture, cacheKey, corners, uv, c))) {
         _stats.triangles += 2;
         return;
     }
@@ -611,23 +612,60 @@ bool Renderer::DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const
     key << 'T' << Steps(uv.x, 1e4f) << Steps(uv.y, 1e4f) << Steps(uv.w, 1e4f) << Steps(uv.h, 1e4f);
     for (const Vec2& corner : local) key << Steps(corner.x, 1e3f) << Steps(corner.y, 1e3f);
     key << c.r << c.g << c.b;
-    const SDL_Color tint{c.r, c.g, c.b, 255};
-    SDL_Texture* turned = Baked(_copyKey, w, h, false, SteadyFramesOfItem(), [&] {
+    SDL_Texture* turned = TurnedCopy(texture, local, uv, c, w, h, SteadyFramesOfItem());
+    if (!turned) return false;
+    DrawCopy(turned, x, y, w, h, c.a);
+    return true;
+}
+
+bool Renderer::DrawSwaying(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv,
+                           SDL_Color c) {
+    const Vec2 across = corners[1] - corners[0], up = corners[3] - corners[0];
+    const float w = across.Length(), h = up.Length();
+    if (w < 1 || h < 1 || w > 2048 || h > 2048) return false;
+    // Only a rectangle turned, neither sheared nor mirrored: up is across turned a quarter (y grows down).
+    const Vec2 along = across * (1 / w), upward{along.y, -along.x};
+    if ((up - upward * h).Length() > 0.01f * h) return false;
+    // Every copy turns about its middle, so one serves each place and each parachute.
+    constexpr float kStep = kSwayStepDegrees * 3.14159265f / 180;
+    const int step = static_cast<int>(std::lround(std::atan2(along.y, along.x) / kStep));
+    const float angle = static_cast<float>(step) * kStep, cs = std::cos(angle), sn = std::sin(angle);
+    const int cw = static_cast<int>(std::ceil(std::abs(w * cs) + std::abs(h * sn))) + 2;
+    const int ch = static_cast<int>(std::ceil(std::abs(w * sn) + std::abs(h * cs))) + 2;
+    const Vec2 middle{static_cast<float>(cw) / 2, static_cast<float>(ch) / 2};
+    const Vec2 x{cs * w, sn * w}, y{sn * h, -cs * h};
+    const Vec2 local[4] = {middle - x * 0.5f - y * 0.5f, middle + x * 0.5f - y * 0.5f, middle + x * 0.5f + y * 0.5f,
+                           middle - x * 0.5f + y * 0.5f};
+    KeyBytes key(_copyKey, cacheKey);
+    key << 'W' << Steps(uv.x, 1e4f) << Steps(uv.y, 1e4f) << Steps(uv.w, 1e4f) << Steps(uv.h, 1e4f) << step
+        << Steps(w, 1e3f) << Steps(h, 1e3f) << c.r << c.g << c.b;
+    SDL_Texture* turned = TurnedCopy(texture, local, uv, c, cw, ch, 1);
+    if (!turned) return false;
+    const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+    DrawCopy(turned, static_cast<int>(std::lround(centre.x - middle.x)), static_cast<int>(std::lround(centre.y - middle.y)),
+             cw, ch, c.a);
+    return true;
+}
+
+SDL_Texture* Renderer::TurnedCopy(SDL_Texture* texture, const Vec2 local[4], const Rect& uv, SDL_Color tint, int w, int h,
+                                  int steadyFrames) {
+    return Baked(_copyKey, w, h, false, steadyFrames, [&] {
         SDL_BlendMode mode;
         SDL_GetTextureBlendMode(texture, &mode);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
-        QuadGeometry(texture, local, uv, tint);
+        QuadGeometry(texture, local, uv, {tint.r, tint.g, tint.b, 255});
         SDL_SetTextureBlendMode(texture, mode);
     });
-    if (!turned) return false;
+}
+
+void Renderer::DrawCopy(SDL_Texture* copy, int x, int y, int w, int h, Uint8 alpha) {
     const SDL_FRect at{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
-    if (c.a != 255 && FadedCopy(turned, &_copyKey, {0, 0, w, h}, at, c.a)) return true;
-    SDL_SetTextureAlphaMod(turned, c.a);
+    if (alpha != 255 && FadedCopy(copy, &_copyKey, {0, 0, w, h}, at, alpha)) return;
+    SDL_SetTextureAlphaMod(copy, alpha);
     SDL_Rect dst{x, y, w, h};
-    SDL_RenderCopy(_renderer, turned, nullptr, &dst);
-    return true;
+    SDL_RenderCopy(_renderer, copy, nullptr, &dst);
 }
 
 namespace {
@@ -708,6 +746,7 @@ void Renderer::DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Ve
     SDL_Texture* texture = NativeOf(sprite.sprite->texture);
     if (!texture) return;
     BeginItem(&sprite, sprite.sprite->texture);
+    _sways = sprite.sways;
     auto world = sprite.WorldCorners();
     Vec2 screen[4];
     for (int i = 0; i < 4; ++i) screen[i] = camera.WorldToScreen(world[i], screenSize);
@@ -1202,6 +1241,7 @@ void Renderer::Paint(Vec2 screenSize) {
     for (size_t i = 0; i < _items.size(); ++i) {
         const auto& item = _items[i];
         _item = nullptr;  // set by the sprite or image being drawn
+        _sways = false;
         switch (item.kind) {
             case DrawItem::Kind::Sprite:
                 if (_camera) DrawSprite(*static_cast<SpriteRenderer*>(item.component), *_camera, screenSize);
