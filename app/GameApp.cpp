@@ -91,9 +91,10 @@ Node& MakeCanvas(Node& root, const char* name, int sortOrder) {
 }
 }  // namespace
 
-GameApp::GameApp(EngineHost& host, const std::string& assetsDir)
+GameApp::GameApp(EngineHost& host, const std::string& assetsDir, PlayClock playClock)
     : _host(host),
       _dataDir(DataDirOf(host)),
+      _playClock(std::move(playClock)),
       _preferences(MakePreferences(_dataDir)),
       _config(_dataDir ? AppConfig::Load(*_dataDir / "config.json") : AppConfig{}),
       _http(MakeHttpClient()),
@@ -340,7 +341,7 @@ void GameApp::BuildPlayControls() {
     }
     _playControls = std::make_unique<PlayControls>(
         PlayControlsDeps{_host, _dataDir, *_preferences, _gate, _audio->Mixer(),
-                         [this](const std::string& term) { SayTerm(term); }},
+                         [this](const std::string& term) { SayTerm(term); }, _playClock},
         std::move(games));
 }
 

@@ -41,7 +41,8 @@ namespace td {
 
 class GameApp {
 public:
-    GameApp(EngineHost& host, const std::string& assetsDir);
+    // playClock: the wall clock and calendar of the daily limit; tests pass their own.
+    GameApp(EngineHost& host, const std::string& assetsDir, PlayClock playClock = SystemPlayClock());
     GameApp(const GameApp&) = delete;
     GameApp& operator=(const GameApp&) = delete;
     ~GameApp();
@@ -120,6 +121,7 @@ private:
 
     EngineHost& _host;
     std::optional<std::filesystem::path> _dataDir;  // none: a headless check that keeps nothing
+    PlayClock _playClock;
     std::unique_ptr<IPreferences> _preferences;
     AppConfig _config;
     std::unique_ptr<IHttpClient> _http;

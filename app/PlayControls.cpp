@@ -16,7 +16,7 @@ constexpr float HalfRowGap = 16;
 
 PlayControls::PlayControls(PlayControlsDeps deps, PlayedGames games) : _deps(std::move(deps)), _games(std::move(games)) {
     _record = std::make_unique<PlayRecordFile>(_deps.dataDir ? (*_deps.dataDir / "playrecord.jsonl").string() : "");
-    _playTime = std::make_unique<PlayTimeModel>(*_record, _deps.preferences, SystemPlayClock());
+    _playTime = std::make_unique<PlayTimeModel>(*_record, _deps.preferences, _deps.clock);
     if (int minutes = _deps.host.Options().dailyLimitMinutes; minutes >= 0) _playTime->SetLimitForThisRun(minutes);
     ParentalGatesModel* gate = &_deps.gate;
     _childLock = std::make_unique<ChildLockModel>(_deps.preferences, [gate] { return gate->Show(true); },

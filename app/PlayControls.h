@@ -40,6 +40,7 @@ struct PlayControlsDeps {
     ParentalGatesModel& gate;
     AudioMixer& mixer;
     std::function<void(const std::string& term)> sayTerm;
+    PlayClock clock = SystemPlayClock();  // what "today" is for the daily limit and the week
 };
 
 struct PlayViewsDeps {

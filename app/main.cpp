@@ -5,6 +5,7 @@
 #endif
 
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -170,10 +171,19 @@ int main(int argc, char** argv) {
 #ifndef __EMSCRIPTEN__
         // Once the menu is up, the pictures go to disk and the copies read leave memory; later
         // screens' pictures follow each minute (a no-op when none was new), so none piles up.
+        // The file is written on a thread of its own; it is looked for a few times a second until
+        // written, so no frame waits on the disk and a still screen is not woken after.
         td::Subscriptions saveArt;
+        td::Subscription artWritten;
+        std::function<void()> takeArtUp = [&] {
+            if (!artCache->FinishSave()) artWritten = host.Scheduler().Schedule(0.25, takeArtUp);
+        };
+        auto saveArtSoon = [&] {
+            if (artCache->SaveInBackground()) artWritten = host.Scheduler().Schedule(0.25, takeArtUp);
+        };
         if (artCache) {
-            saveArt += host.Scheduler().Schedule(5.0, [&artCache] { artCache->Save(); });
-            saveArt += host.Scheduler().SchedulePeriodic(60.0, [&artCache] { artCache->Save(); });
+            saveArt += host.Scheduler().Schedule(5.0, saveArtSoon);
+            saveArt += host.Scheduler().SchedulePeriodic(60.0, saveArtSoon);
         }
 #else
         // As on the desktop: the screens are built by then, and the shipped copies leave memory.

@@ -351,7 +351,8 @@ void Renderer::DrawQuad(SDL_Texture* texture, const Vec2 corners[4], const Rect&
         _stats.triangles += 2;
         return;
     }
-    if (texture && _software && !cacheKey.empty() && DrawTurned(texture, cacheKey, corners, uv, c)) {
+    if (texture && _software && !cacheKey.empty() &&
+        ((_sways && DrawSwaying(texture, cacheKey, corners, uv, c)) || DrawTurned(texture, cacheKey, corners, uv, c))) {
         _stats.triangles += 2;
         return;
     }
@@ -378,9 +379,14 @@ bool Renderer::StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const
     SDL_GetTextureScaleMode(texture, &mode);
     SDL_QueryTexture(texture, &format, nullptr, nullptr, nullptr);
     if (mode != SDL_ScaleModeLinear || format != _format) return false;
+    const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+    const SDL_Rect part{0, 0, w, h};
+    if (StretchByHand(texture, src, w, h, c, blended)) {
+        SDL_RenderCopyF(_renderer, _fadeScratch.texture, &part, &at);
+        return true;
+    }
     SDL_Texture* target = ScratchOf(_stretch, _format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return false;
-    const SDL_Rect part{0, 0, w, h};
     SDL_Texture* previous = SDL_GetRenderTarget(_renderer);
     SDL_SetRenderTarget(_renderer, target);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
@@ -391,9 +397,65 @@ bool Renderer::StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const
     SDL_SetTextureBlendMode(target, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(target, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(target, c.a);
-    const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
     SDL_RenderCopyF(_renderer, target, &part, &at);
     return true;
+}
+
+namespace {
+// Formats whose alpha is the top byte of a 32-bit pixel: the ones a faded copy can scale.
+bool AlphaOnTop(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888; }
+
+#if defined(__SSE2__)
+// A row modulated as SDL modulates a copy, (v * m) / 255 a channel; x / 255 == (x * 0x8081) >> 23 for x < 2^16.
+void Modulate(std::uint32_t* row, int count, SDL_Color c, Uint32 format) {
+    const std::uint32_t red = c.r * 0x8081u, blue = c.b * 0x8081u;
+    const std::uint32_t m[4] = {format == SDL_PIXELFORMAT_ARGB8888 ? blue : red, c.g * 0x8081u,
+                                format == SDL_PIXELFORMAT_ARGB8888 ? red : blue, c.a * 0x8081u};
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t p = row[i], out = 0;
+        for (int k = 0; k < 4; ++k) out |= ((((p >> (8 * k)) & 0xffu) * m[k]) >> 23) << (8 * k);
+        row[i] = out;
+    }
+}
+#endif
+}  // namespace
+
+bool Renderer::StretchByHand(SDL_Texture* texture, const SDL_Rect& src, int w, int h, SDL_Color c, bool blended) {
+#if defined(__SSE2__)
+    // SDL's own stretch costs several times the same filter written out (StretchWindowLinear),
+    // and its modulated blend runs generic code: both done here into the fade scratch, which then
+    // takes the plain blend (or none).
+    int access = 0, tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, &access, &tw, &th);
+    if (access != SDL_TEXTUREACCESS_STREAMING || !AlphaOnTop(_format) || src.w < 2 || src.h < 2 || src.x < 0 ||
+        src.y < 0 || src.x + src.w > tw || src.y + src.h > th)
+        return false;
+    SDL_Texture* scratch = ScratchOf(_fadeScratch, _format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!scratch) return false;
+    void *from = nullptr, *to = nullptr;
+    int fromPitch = 0, toPitch = 0;
+    const SDL_Rect area{0, 0, w, h};
+    // Locking the scratch first runs any draw still queued from it.
+    if (SDL_LockTexture(scratch, &area, &to, &toPitch) != 0) return false;
+    if (SDL_LockTexture(texture, &src, &from, &fromPitch) != 0) {
+        SDL_UnlockTexture(scratch);
+        return false;
+    }
+    StretchWindowLinear({static_cast<const std::uint8_t*>(from), src.w, src.h, fromPitch}, w, h, area,
+                        static_cast<std::uint8_t*>(to), toPitch);
+    SDL_UnlockTexture(texture);
+    if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)
+        for (int row = 0; row < h; ++row)
+            Modulate(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(to) + row * toPitch), w, c, _format);
+    SDL_UnlockTexture(scratch);
+    SDL_SetTextureBlendMode(scratch, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(scratch, 255, 255, 255);
+    SDL_SetTextureAlphaMod(scratch, 255);
+    return true;
+#else
+    (void)texture, (void)src, (void)w, (void)h, (void)c, (void)blended;
+    return false;
+#endif
 }
 
 SDL_Texture* Renderer::ScratchOf(Scratch& scratch, Uint32 format, int access, int w, int h) {
@@ -446,11 +508,6 @@ bool Renderer::FadedFill(const SDL_FRect& dst, SDL_Color c) {
     }
     return true;
 }
-
-namespace {
-// Formats whose alpha is the top byte of a 32-bit pixel: the ones a faded copy can scale.
-bool AlphaOnTop(Uint32 format) { return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_ABGR8888; }
-}  // namespace
 
 void ScaleAlpha(const std::uint32_t* from, std::uint32_t* to, int count, std::uint8_t alpha) {
     // SDL's own modulation, (a * alpha) / 255, exactly: x / 255 == (x * 0x8081) >> 23 for x < 2^16.
@@ -559,23 +616,60 @@ bool Renderer::DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const
     key << 'T' << Steps(uv.x, 1e4f) << Steps(uv.y, 1e4f) << Steps(uv.w, 1e4f) << Steps(uv.h, 1e4f);
     for (const Vec2& corner : local) key << Steps(corner.x, 1e3f) << Steps(corner.y, 1e3f);
     key << c.r << c.g << c.b;
-    const SDL_Color tint{c.r, c.g, c.b, 255};
-    SDL_Texture* turned = Baked(_copyKey, w, h, false, SteadyFramesOfItem(), [&] {
+    SDL_Texture* turned = TurnedCopy(texture, local, uv, c, w, h, SteadyFramesOfItem());
+    if (!turned) return false;
+    DrawCopy(turned, x, y, w, h, c.a);
+    return true;
+}
+
+bool Renderer::DrawSwaying(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv,
+                           SDL_Color c) {
+    const Vec2 across = corners[1] - corners[0], up = corners[3] - corners[0];
+    const float w = across.Length(), h = up.Length();
+    if (w < 1 || h < 1 || w > 2048 || h > 2048) return false;
+    // Only a rectangle turned, neither sheared nor mirrored: up is across turned a quarter (y grows down).
+    const Vec2 along = across * (1 / w), upward{along.y, -along.x};
+    if ((up - upward * h).Length() > 0.01f * h) return false;
+    // Every copy turns about its middle, so one serves each place and each parachute.
+    constexpr float kStep = kSwayStepDegrees * 3.14159265f / 180;
+    const int step = static_cast<int>(std::lround(std::atan2(along.y, along.x) / kStep));
+    const float angle = static_cast<float>(step) * kStep, cs = std::cos(angle), sn = std::sin(angle);
+    const int cw = static_cast<int>(std::ceil(std::abs(w * cs) + std::abs(h * sn))) + 2;
+    const int ch = static_cast<int>(std::ceil(std::abs(w * sn) + std::abs(h * cs))) + 2;
+    const Vec2 middle{static_cast<float>(cw) / 2, static_cast<float>(ch) / 2};
+    const Vec2 x{cs * w, sn * w}, y{sn * h, -cs * h};
+    const Vec2 local[4] = {middle - x * 0.5f - y * 0.5f, middle + x * 0.5f - y * 0.5f, middle + x * 0.5f + y * 0.5f,
+                           middle - x * 0.5f + y * 0.5f};
+    KeyBytes key(_copyKey, cacheKey);
+    key << 'W' << Steps(uv.x, 1e4f) << Steps(uv.y, 1e4f) << Steps(uv.w, 1e4f) << Steps(uv.h, 1e4f) << step
+        << Steps(w, 1e3f) << Steps(h, 1e3f) << c.r << c.g << c.b;
+    SDL_Texture* turned = TurnedCopy(texture, local, uv, c, cw, ch, 1);
+    if (!turned) return false;
+    const Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+    DrawCopy(turned, static_cast<int>(std::lround(centre.x - middle.x)), static_cast<int>(std::lround(centre.y - middle.y)),
+             cw, ch, c.a);
+    return true;
+}
+
+SDL_Texture* Renderer::TurnedCopy(SDL_Texture* texture, const Vec2 local[4], const Rect& uv, SDL_Color tint, int w, int h,
+                                  int steadyFrames) {
+    return Baked(_copyKey, w, h, false, steadyFrames, [&] {
         SDL_BlendMode mode;
         SDL_GetTextureBlendMode(texture, &mode);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);  // the picture's own alpha, unblended
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
-        QuadGeometry(texture, local, uv, tint);
+        QuadGeometry(texture, local, uv, {tint.r, tint.g, tint.b, 255});
         SDL_SetTextureBlendMode(texture, mode);
     });
-    if (!turned) return false;
+}
+
+void Renderer::DrawCopy(SDL_Texture* copy, int x, int y, int w, int h, Uint8 alpha) {
     const SDL_FRect at{static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h)};
-    if (c.a != 255 && FadedCopy(turned, &_copyKey, {0, 0, w, h}, at, c.a)) return true;
-    SDL_SetTextureAlphaMod(turned, c.a);
+    if (alpha != 255 && FadedCopy(copy, &_copyKey, {0, 0, w, h}, at, alpha)) return;
+    SDL_SetTextureAlphaMod(copy, alpha);
     SDL_Rect dst{x, y, w, h};
-    SDL_RenderCopy(_renderer, turned, nullptr, &dst);
-    return true;
+    SDL_RenderCopy(_renderer, copy, nullptr, &dst);
 }
 
 namespace {
@@ -658,6 +752,7 @@ void Renderer::DrawSprite(const SpriteRenderer& sprite, const Camera& camera, Ve
     SDL_Texture* texture = NativeOf(sprite.sprite->texture);
     if (!texture) return;
     BeginItem(&sprite, sprite.sprite->texture);
+    _sways = sprite.sways;
     auto world = sprite.WorldCorners();
     Vec2 screen[4];
     for (int i = 0; i < 4; ++i) screen[i] = camera.WorldToScreen(world[i], screenSize);
@@ -1185,6 +1280,7 @@ void Renderer::Paint(Vec2 screenSize) {
     for (size_t i = plan.kept; i < _items.size(); ++i) {
         const auto& item = _items[i];
         _item = nullptr;  // set by the sprite or image being drawn
+        _sways = false;
         switch (item.kind) {
             case DrawItem::Kind::Sprite:
                 if (_camera) DrawSprite(*static_cast<SpriteRenderer*>(item.component), *_camera, screenSize);

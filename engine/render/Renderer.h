@@ -70,7 +70,11 @@ public:
     // Bytes the pre-scaled copies may hold; past it the least recently drawn go first, never one
     // drawn this frame or the last.
     static constexpr std::int64_t kDefaultCopyBudgetBytes = 12 << 20;
+    // How far apart the angles of a swaying sprite's copies are: at most half of it off, a pixel
+    // at 115 px from the picture's middle.
+    static constexpr float kSwayStepDegrees = 1;
     void SetCopyBudget(std::int64_t bytes) { _budgetPixels = bytes / 4; }
+    std::int64_t CopyBytes() const { return _scaledPixels * 4; }
 
     // The current frame's pixels to a PNG file.
     bool SaveScreenshot(const std::string& path, Vec2 screenSize);
@@ -139,6 +143,9 @@ private:
     // A smoothly scaled, blended or tinted picture stretched into a kept target, then blended 1:1;
     // false when SDL does it without a temporary surface anyway.
     bool StretchThenBlend(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_Color c);
+    // That stretch and modulation made here into the fade scratch, from a picture it can read;
+    // false when it can't (the scratch is then left alone).
+    bool StretchByHand(SDL_Texture* texture, const SDL_Rect& src, int w, int h, SDL_Color c, bool blended);
     // A large translucent fill as a faded copy of its colour; false when it draws the plain way.
     bool FadedFill(const SDL_FRect& dst, SDL_Color c);
     // A 1:1 copy of src at alpha through the fast blend (see-through pictures in software); false
@@ -149,6 +156,14 @@ private:
     void QuadGeometry(SDL_Texture* texture, const Vec2 corners[4], const Rect& uv, SDL_Color color);
     // A turned quad as a 1:1 copy of itself drawn once into a texture; false when it draws the slow way.
     bool DrawTurned(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv, SDL_Color color);
+    // A swaying quad from copies at whole steps of kSwayStepDegrees, shared by every place it is
+    // drawn at; false when it is no turned rectangle or no copy fits the budget.
+    bool DrawSwaying(SDL_Texture* texture, std::string_view cacheKey, const Vec2 corners[4], const Rect& uv, SDL_Color color);
+    // The copy under _copyKey, w x h, of the quad at local corners in it, made now if it fits the budget.
+    SDL_Texture* TurnedCopy(SDL_Texture* texture, const Vec2 local[4], const Rect& uv, SDL_Color tint, int w, int h,
+                            int steadyFrames);
+    // A turned copy 1:1 at x, y, faded by alpha.
+    void DrawCopy(SDL_Texture* copy, int x, int y, int w, int h, Uint8 alpha);
     void DrawGeometry(const Geometry& geometry);
     // A picture drawn by code stretched over one upright quad, from a kept stretched copy; false
     // when it draws the plain way.
@@ -204,6 +219,7 @@ private:
     std::unordered_set<std::uint64_t> _shownNow, _shownBefore;
     std::unordered_set<std::uint64_t> _listed;  // the sprites and images of the frame being drawn
     const Component* _item = nullptr;
+    bool _sways = false;  // the sprite being drawn sways
     std::uint64_t _itemShown = 0;
     std::int64_t _scaledPixels = 0;
     std::int64_t _budgetPixels = kDefaultCopyBudgetBytes / 4;

@@ -1,6 +1,7 @@
 #include "engine/scene/ArtCache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <utility>
 #ifndef __EMSCRIPTEN__
@@ -108,12 +109,18 @@ bool ArtCache::Read() {
     return true;
 }
 
+ArtCache::~ArtCache() {
+    if (_written.valid()) _written.wait();  // the thread reads the pending save's pictures
+}
+
 std::optional<ImageData> ArtCache::Find(const std::string& key) {
     auto it = _read.find(key);
     if (it == _read.end()) {
-        // Made in this run and not saved yet (or its save failed).
-        for (const auto& [made, image] : _made)
-            if (made == key) return image;
+        // Made in this run and not saved yet (or its save failed, or is being written).
+        for (const auto* made : {&_made, _saving ? &_saving->made : nullptr})
+            if (made)
+                for (const auto& [name, image] : *made)
+                    if (name == key) return image;
         return std::nullopt;
     }
     auto& span = it->second;
@@ -131,46 +138,46 @@ bool ArtCache::Keep(const std::string& key, const ImageData& image) {
     if (image.width <= 0 || image.height <= 0 || image.width > kMaxSide || image.height > kMaxSide) return false;
     if (image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) return false;
     if (_read.contains(key)) return true;
-    for (const auto& [made, kept] : _made)
-        if (made == key) return true;
+    for (const auto* made : {&_made, _saving ? &_saving->made : nullptr})
+        if (made)
+            for (const auto& [name, kept] : *made)
+                if (name == key) return true;
     _made.emplace_back(key, image);
     return true;
 }
 
-bool ArtCache::Save() {
-    if (!_made.empty()) Log::Info("Art: {} pictures read from '{}', {} drawn", _hits, _path, _made.size());
-    if (_mode == Mode::ReadOnly) {
-        _read.clear();
-        _file = {};
-        _held.reset();
-        return true;
-    }
-    if (_made.empty()) return true;
-    // Written a piece at a time, never gathered whole: the file is tens of megabytes.
-    const std::string header = std::string(kMagic) + _version + "\n";
-    std::vector<std::string> heads;
-    std::vector<std::string_view> pixels;
+std::unique_ptr<ArtCache::Pending> ArtCache::Gather() {
+    auto pending = std::make_unique<Pending>();
+    pending->held = _held;
+    pending->file = _file;
+    pending->made = std::move(_made);
+    _made.clear();
     auto put = [&](const std::string& key, int w, int h, const char* bytes) {
         std::string head;
         PutU32(head, static_cast<std::uint32_t>(key.size()));
         head += key;
         PutU32(head, static_cast<std::uint32_t>(w));
         PutU32(head, static_cast<std::uint32_t>(h));
-        heads.push_back(std::move(head));
-        pixels.emplace_back(bytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        pending->heads.push_back(std::move(head));
+        pending->pixels.emplace_back(bytes, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
     };
     // Pictures this run never asked for (another screen size's) are left out: the file can't grow without end.
-    std::vector<std::size_t> fromFile;  // the offsets of the first entries, which the file gives
     for (const auto& [key, span] : _read)
         if (span.used) {
             put(key, span.width, span.height, _file.data() + span.offset);
-            fromFile.push_back(span.offset);
+            pending->fromFile.push_back(span.offset);
         }
-    for (const auto& [key, image] : _made) put(key, image.width, image.height, reinterpret_cast<const char*>(image.rgba.data()));
+    for (const auto& [key, image] : pending->made)
+        put(key, image.width, image.height, reinterpret_cast<const char*>(image.rgba.data()));
+    return pending;
+}
 
+bool ArtCache::Write(const std::string& path, const std::string& version, const Pending& pending) {
+    // Written a piece at a time, never gathered whole: the file is tens of megabytes.
+    const std::string header = std::string(kMagic) + version + "\n";
     bool headerGiven = false;
     std::size_t next = 0;
-    const bool ok = WriteFileAtomicallyInPieces(_path, [&](std::string_view& piece) {
+    const bool ok = WriteFileAtomicallyInPieces(path, [&](std::string_view& piece) {
         if (!std::exchange(headerGiven, true)) {
             piece = header;
             return true;
@@ -179,21 +186,85 @@ bool ArtCache::Save() {
         // save reads the whole file, which would otherwise stay resident until it ends.
         if (next % 2 == 0 && next > 0) {
             const std::size_t written = next / 2 - 1;
-            if (written < fromFile.size()) ForgetPages(_file, fromFile[written], pixels[written].size());
+            if (written < pending.fromFile.size())
+                ForgetPages(pending.file, pending.fromFile[written], pending.pixels[written].size());
         }
         // Each entry as its head, then its pixels.
         std::size_t entry = next / 2;
-        piece = entry >= heads.size() ? std::string_view() : next % 2 == 0 ? std::string_view(heads[entry]) : pixels[entry];
+        piece = entry >= pending.heads.size() ? std::string_view()
+                : next % 2 == 0                ? std::string_view(pending.heads[entry])
+                                               : pending.pixels[entry];
         ++next;
         return true;
     });
-    ForgetPages(_file, 0, _file.size());
-    // The old file's bytes stay mapped until the new one is read, so a failure loses nothing.
-    if (!ok || !Read()) return ok;
+    ForgetPages(pending.file, 0, pending.file.size());
+    return ok;
+}
+
+bool ArtCache::TakeUp(std::unique_ptr<Pending> pending, bool ok) {
+    auto before = std::move(_read);
+    _read.clear();
+    auto restore = [&] {
+        _read = std::move(before);
+        // What failed to be written stays in memory, ahead of what was made since.
+        _made.insert(_made.begin(), std::make_move_iterator(pending->made.begin()),
+                     std::make_move_iterator(pending->made.end()));
+    };
+    // The old file's bytes stay mapped (the pending save holds them) until the new one is read,
+    // so a failure loses nothing.
+    if (!ok || !Read()) {
+        restore();
+        return ok;
+    }
     // All of it was used or made in this run: a later Save keeps it all.
     for (auto& [key, span] : _read) span.used = true;
-    _made.clear();
+    // Pictures of the old file first asked for while the write went on are not in the new one.
+    for (const auto& [key, span] : before)
+        if (span.used && !_read.contains(key)) {
+            const auto* begin = reinterpret_cast<const std::uint8_t*>(pending->file.data() + span.offset);
+            _made.emplace_back(key, ImageData{span.width, span.height,
+                                              {begin, begin + static_cast<std::size_t>(span.width) * span.height * 4}});
+        }
     _made.shrink_to_fit();
+    return true;
+}
+
+bool ArtCache::Save() {
+    if (_written.valid()) {
+        const bool written = _written.get();  // waits for a write under way
+        TakeUp(std::move(_saving), written);
+    }
+    if (!_made.empty()) Log::Info("Art: {} pictures read from '{}', {} drawn", _hits, _path, _made.size());
+    if (_mode == Mode::ReadOnly) {
+        _read.clear();
+        _file = {};
+        _held.reset();
+        return true;
+    }
+    if (_made.empty()) return true;
+    auto pending = Gather();
+    const bool ok = Write(_path, _version, *pending);
+    return TakeUp(std::move(pending), ok);
+}
+
+bool ArtCache::SaveInBackground() {
+#ifdef __EMSCRIPTEN__
+    Save();
+    return false;
+#else
+    if (_written.valid() || _mode == Mode::ReadOnly || _made.empty()) return false;
+    Log::Info("Art: {} pictures read from '{}', {} drawn", _hits, _path, _made.size());
+    _saving = Gather();
+    _written = std::async(std::launch::async,
+                          [path = _path, version = _version, pending = _saving.get()] { return Write(path, version, *pending); });
+    return true;
+#endif
+}
+
+bool ArtCache::FinishSave() {
+    if (!_written.valid()) return true;
+    if (_written.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    TakeUp(std::move(_saving), _written.get());
     return true;
 }
 

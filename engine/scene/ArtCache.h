@@ -3,6 +3,7 @@
 // a start-up, reading them back a few milliseconds. A file from another build is ignored whole, so
 // changed drawing code can never show a stale picture.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,15 @@ public:
     // A later Save adds what was made since. ReadOnly: frees what was read (a later Find draws
     // again). False only when a write failed; what was made then stays in memory.
     bool Save();
+    // Save's write on a thread of its own, so the frame that asks does not wait on the disk (tens
+    // of megabytes); FinishSave takes the written file up. False when nothing is new or a write is
+    // still under way. Finding and keeping pictures go on meanwhile.
+    bool SaveInBackground();
+    // True once no write is under way: the one that ended is taken up (as Save would).
+    bool FinishSave();
+    ~ArtCache();
+    ArtCache(const ArtCache&) = delete;
+    ArtCache& operator=(const ArtCache&) = delete;
 
     std::size_t Hits() const { return _hits; }
     std::size_t Made() const { return _made.size(); }
@@ -44,8 +54,23 @@ private:
         int width = 0, height = 0;
         bool used = false;
     };
+    // What one save writes: its own hold on the old file's bytes and the pictures made before it.
+    struct Pending {
+        std::shared_ptr<const void> held;
+        std::string_view file;
+        std::vector<std::pair<std::string, ImageData>> made;
+        std::vector<std::string> heads;
+        std::vector<std::string_view> pixels;
+        std::vector<std::size_t> fromFile;  // the offsets of the first entries, which the file gives
+    };
     // Maps the file and reads its index; false (and nothing changed) if it isn't this build's whole.
     bool Read();
+    // On the frame thread: what a save now would write; the pictures made so far move into it.
+    std::unique_ptr<Pending> Gather();
+    // On any thread: writes it, touching nothing but the pending save.
+    static bool Write(const std::string& path, const std::string& version, const Pending& pending);
+    // On the frame thread: reads the file written (ok) or takes the pictures back (not).
+    bool TakeUp(std::unique_ptr<Pending> pending, bool ok);
 
     std::string _path, _version;
     Mode _mode;
@@ -54,6 +79,8 @@ private:
     std::unordered_map<std::string, Span> _read;
     std::vector<std::pair<std::string, ImageData>> _made;
     std::size_t _hits = 0;
+    std::unique_ptr<Pending> _saving;  // the save being written on its own thread
+    std::future<bool> _written;
 };
 
 // The cache every procedural picture goes through; none (the default, and in tests): always drawn.

@@ -99,6 +99,9 @@ public:
     bool flipX = false;
     // When set, the sprite is stretched to this size in world units instead of its own.
     std::optional<Vec2> size;
+    // Turns to and fro all the time (a canopy on its strings): software may draw it at its angle
+    // rounded to a degree and its place to the pixel, from copies made once.
+    bool sways = false;
 
     Vec2 DrawSize() const { return size ? *size : (sprite ? sprite->SizeInUnits() : Vec2{}); }
     // The sprite's corners in world space: bottom-left, bottom-right, top-right, top-left.

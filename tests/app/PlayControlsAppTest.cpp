@@ -30,12 +30,12 @@ void Frames(EngineHost& host, int count) {
 
 // The whole game headless, built and a few frames in.
 struct App {
-    explicit App(AppOptions options) : host((options.headless = true, options)) {
+    explicit App(AppOptions options, PlayClock clock = SystemPlayClock()) : host((options.headless = true, options)) {
         std::string error;
         started = host.Start(std::string(TD_ASSETS_DIR) + "/fonts", error);
         EXPECT_TRUE(started) << error;
         if (!started) return;
-        game.emplace(host, TD_ASSETS_DIR);
+        game.emplace(host, TD_ASSETS_DIR, std::move(clock));
         game->BuildScene();
         Frames(host, 10);
     }
@@ -52,6 +52,14 @@ AppOptions OfSize(Vec2 size) {
 }
 
 Rect ScreenRectOfNode(const Node& node) { return ScreenRectOf(node.RequireComponent<RectTransform>(), *CanvasOf(node)); }
+
+// Noon of a fixed day, standing still: a record of a few minutes ago is today's at any hour the
+// tests run, also just after midnight.
+PlayClock NoonClock() {
+    constexpr std::int64_t Day = 86400;
+    constexpr std::int64_t Noon = 20619 * Day + Day / 2;
+    return {[] { return Noon; }, [](std::int64_t unixSeconds) { return static_cast<int>(unixSeconds / Day); }};
+}
 
 // A wrong answer locks the gate for a while; the virtual clock steps past the first lock.
 void PastTheCoolDown(EngineHost& host) {
@@ -142,13 +150,13 @@ TEST(RestScreenAppTest, TheRestHoldsUntilAGrownUpAnswersTheGate) {
     for (const Case& c : {Case{"ten more minutes", true, 12}, Case{"no limit today", false, std::nullopt}}) {
         SCOPED_TRACE(c.name);
         testing::TempDir dir;
-        const auto now = SystemPlayClock().now();
+        const auto now = NoonClock().now();
         ASSERT_TRUE(WriteFileAtomically(dir.File("playrecord.jsonl"),
                                         FormatPlaySession({"Feed", "element_set_1", now - 300, now - 180, 120, 3}) + "\n"));
         AppOptions options;
         options.dataDir = dir.File("");
         options.dailyLimitMinutes = 1;
-        App run(options);
+        App run(options, NoonClock());
         ASSERT_TRUE(run.started);
         EngineHost& host = run.host;
         GameApp& app = *run.game;
@@ -334,13 +342,13 @@ TEST(SettingsLabelsAppTest, TheRestScreenAndTheWeekChartKeepTheirWordsWholeInEve
     for (Vec2 size : {Vec2{2340, 1080}, Vec2{1024, 768}}) {
         SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
         testing::TempDir dir;
-        const auto now = SystemPlayClock().now();
+        const auto now = NoonClock().now();
         ASSERT_TRUE(WriteFileAtomically(dir.File("playrecord.jsonl"),
                                         FormatPlaySession({"Feed", "element_set_1", now - 300, now - 180, 120, 3}) + "\n"));
         AppOptions options = OfSize(size);
         options.dataDir = dir.File("");
         options.dailyLimitMinutes = 1;
-        App run(options);
+        App run(options, NoonClock());
         ASSERT_TRUE(run.started);
         GameApp& app = *run.game;
         ASSERT_TRUE(app.Resting());

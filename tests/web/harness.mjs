@@ -112,13 +112,17 @@ export class Game {
     }
   }
 
-  // Like find, once the node has stopped moving (an element riding in, a card being dealt).
+  // Like find, once the node has stopped moving (an element riding in, a card being dealt); one
+  // that never stops fails in the same time as a node that never shows.
   async settled(suffix, options = {}) {
+    const timeout = options.timeout ?? 20000;
+    const until = Date.now() + timeout;
     let last = await this.find(suffix, options);
     for (;;) {
       await this.page.waitForTimeout(250);
       const now = await this.find(suffix, options);
       if (["x", "y", "w", "h"].every((k) => Math.abs(now[k] - last[k]) < 1)) return now;
+      if (Date.now() > until) throw new Error(`'${suffix}' still moving after ${timeout} ms`);
       last = now;
     }
   }

@@ -32,6 +32,9 @@ const secondCoolDownMs = 30500;
 
 // The page's clock, faked from the start: it runs as the real one does until a test jumps it.
 const withClock = { init: (page) => page.clock.install() };
+// The same from noon of a fixed day: a test of today's minutes never straddles a midnight, where
+// what was played a minute ago is yesterday's.
+const fromNoon = { init: (page) => page.clock.install({ time: new Date(2026, 5, 15, 12, 0, 0) }) };
 
 // The settings card, through the gear and the gate.
 async function openSettings(game) {
@@ -141,11 +144,11 @@ test("child lock in a browser without Keyboard Lock or orientation lock: full sc
 });
 
 test("daily limit: today's time played brings the rest screen; a grown-up adds ten minutes through the gate", async () => {
-  const game = await openGame(shared.browser, shared.server.url, tablet);
+  const game = await openGame(shared.browser, shared.server.url, tablet, fromNoon);
   // Twenty minutes of Shadows today, as the game writes its record, kept in IndexedDB for the next visit.
   await game.page.evaluate(() => {
     const now = Math.floor(Date.now() / 1000);
-    const session = { game: "Shadows", set: "element_set_1", start: now - 60, end: now, seconds: 1200, rounds: 9 };
+    const session = { game: "Shadows", set: "element_set_1", start: now - 1260, end: now - 60, seconds: 1200, rounds: 9 };
     Module.FS.writeFile(Module.tdDataDir + "/playrecord.jsonl", JSON.stringify(session) + "\n");
   });
   // Twice: a copy already under way when the file was written ends first, without it.
@@ -180,7 +183,7 @@ test("daily limit: today's time played brings the rest screen; a grown-up adds t
 });
 
 test("week chart: a game played shows as today's bar, and stays after a reload", async () => {
-  const game = await openGame(shared.browser, shared.server.url, tablet);
+  const game = await openGame(shared.browser, shared.server.url, tablet, fromNoon);
   await game.tap(await game.find("/Buttons/Shadows"));
   await game.tap(await game.find("/MainMenu.Shadows/Sets/element_set_1"));
   await game.waitForLog(/Round started received/);

@@ -45,22 +45,24 @@ void MazeLevelLoader::Load(const MazeRoundPtr& round) {
 
 void MazeLevelLoader::LoadPictures(const MazeRoundPtr& round, MazeLevel level) {
     // The level is placed once its pictures are in, so it never shows with holes.
-    auto keys = PictureKeysOf(level);
+    auto keys = std::make_shared<std::vector<std::string>>(PictureKeysOf(level));
     auto pictures = std::make_shared<std::map<std::string, std::shared_ptr<Sprite>>>();
-    auto left = std::make_shared<size_t>(keys.size());
     auto shared = std::make_shared<MazeLevel>(std::move(level));
+    LoadPicture(round, keys, 0, pictures, shared);
+}
+
+void MazeLevelLoader::LoadPicture(const MazeRoundPtr& round, const std::shared_ptr<std::vector<std::string>>& keys,
+                                  size_t next, const std::shared_ptr<std::map<std::string, std::shared_ptr<Sprite>>>& pictures,
+                                  const std::shared_ptr<MazeLevel>& level) {
+    if (next == keys->size()) return Place(round, *level, pictures);
+    // One at a time: decoding a level's pictures together stalls the frame the results popup hides in.
     std::weak_ptr<MazeRound> weak = round;
-    auto done = [this, weak, shared, pictures] {
-        if (auto current = weak.lock()) Place(current, *shared, pictures);
-    };
-    if (keys.empty()) return done();
-    for (auto& key : keys) {
-        _load += _sprites->LoadPrefabObservable("", key).Subscribe(
-            [pictures, key](const std::shared_ptr<Sprite>& sprite) { (*pictures)[key] = sprite; }, {},
-            [left, done] {
-                if (--*left == 0) done();
-            });
-    }
+    const std::string& key = (*keys)[next];
+    _load += _sprites->LoadPrefabObservable("", key).Subscribe(
+        [pictures, key](const std::shared_ptr<Sprite>& sprite) { (*pictures)[key] = sprite; }, {},
+        [this, weak, keys, next, pictures, level] {
+            if (auto current = weak.lock()) LoadPicture(current, keys, next + 1, pictures, level);
+        });
 }
 
 void MazeLevelLoader::Place(const MazeRoundPtr& round, const MazeLevel& level,

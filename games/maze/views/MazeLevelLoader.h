@@ -40,6 +40,9 @@ public:
 private:
     void Load(const MazeRoundPtr& round);
     void LoadPictures(const MazeRoundPtr& round, MazeLevel level);
+    void LoadPicture(const MazeRoundPtr& round, const std::shared_ptr<std::vector<std::string>>& keys, size_t next,
+                     const std::shared_ptr<std::map<std::string, std::shared_ptr<Sprite>>>& pictures,
+                     const std::shared_ptr<MazeLevel>& level);
     void Place(const MazeRoundPtr& round, const MazeLevel& level,
                const std::shared_ptr<std::map<std::string, std::shared_ptr<Sprite>>>& pictures);
     void DestroyCurrent();

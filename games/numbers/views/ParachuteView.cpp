@@ -69,10 +69,11 @@ ParachuteView::ParachuteView(Node& parent, const ParachuteViewServices& services
     _canopy = &_node->CreateChild("Canopy");
     _canopy->SetLocalPosition(Vec2{0, BoxSize});
     AddSprite(_canopy->CreateChild("Strings"), NumbersArt::Strings(), NumbersArt::Layer::Strings,
-              Vec2{CanopySize.x, StringLength});
+              Vec2{CanopySize.x, StringLength})
+        .sways = true;
     auto& dome = _canopy->CreateChild("Dome");
     dome.SetLocalPosition(Vec2{0, StringLength});
-    AddSprite(dome, NumbersArt::Canopy(), NumbersArt::Layer::Canopy, CanopySize);
+    AddSprite(dome, NumbersArt::Canopy(), NumbersArt::Layer::Canopy, CanopySize).sways = true;
 
     // The box pulses about its bottom edge, so on landing it squashes onto the shelf.
     _boxNode = &_node->CreateChild("Box");

@@ -112,6 +112,7 @@ struct SpriteCase {
     Vec2 scale;
     Color color;
     Vec2 at{0.0537f, -0.0312f};
+    bool flip = false;
 };
 
 TEST_F(RendererTest, ACachedCopyDrawsTheSamePixelsAsThePlainDraw) {
@@ -139,6 +140,125 @@ TEST_F(RendererTest, ACachedCopyDrawsTheSamePixelsAsThePlainDraw) {
         for (int frame = 0; frame < 16; ++frame) cached = Frame();  // past the steady fade too
         EXPECT_LE(MaxDifference(plain, cached), 2);
     }
+}
+
+// How far, at most, a pixel of `a` is from one of `b` of its colour: a picture turned a fraction of
+// a degree off and placed to the pixel moves its edges and texels by a pixel, no more.
+int Displacement(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    constexpr int kLevels = 16, kFar = 4;
+    auto near = [&](int x, int y, int qx, int qy) {
+        if (qx < 0 || qy < 0 || qx >= kSize || qy >= kSize) return false;
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(int(a[size_t((y * kSize + x) * 4 + i)]) - int(b[size_t((qy * kSize + qx) * 4 + i)])) > kLevels)
+                return false;
+        return true;
+    };
+    int worst = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            int r = 0;
+            auto found = [&] {
+                for (int dy = -r; dy <= r; ++dy)
+                    for (int dx = -r; dx <= r; ++dx)
+                        if (near(x, y, x + dx, y + dy)) return true;
+                return false;
+            };
+            while (r < kFar && !found()) ++r;
+            worst = std::max(worst, r);
+        }
+    return worst;
+}
+
+TEST_F(RendererTest, ASwayingPictureDrawnFromItsRoundedCopyLandsWithinAPixelOfItsTriangles) {
+    const SpriteCase cases[] = {
+        {"on a step", 10, {1, 1}, Color::White()},
+        {"between steps", 10.45f, {1, 1}, Color::White(), {0.4121f, 0.0133f}},
+        {"the other way", -7.6f, {1, 1}, Color::White()},
+        {"stretched", 23.3f, {1.7f, 0.6f}, Color::White()},
+        {"tinted and faded", 31.2f, {1, 1}, {1, 0.5f, 0.4f, 0.6f}},
+        {"mirrored", -12.3f, {1, 1}, Color::White(), {-0.2f, 0.0071f}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (_root.ChildCount() > 1) _root.Child(1).DetachFromParent();
+        auto& sprite = Add(Picture(false), c.at, c.degrees, c.scale, c.color);
+        sprite.flipX = c.flip;
+        auto plain = Frame();
+        sprite.sways = true;
+        auto swaying = Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 1) << "drawn from a copy at its rounded angle";
+        EXPECT_LE(Displacement(swaying, plain), 1);
+        EXPECT_LE(Displacement(plain, swaying), 1);
+    }
+}
+
+TEST_F(RendererTest, SwayingPicturesShareTheCopyOfEachRoundedAngleWhereverTheyAre) {
+    auto& a = Add(Picture(false), {-0.3f, 0.02f}, 10.1f, {1, 1}, Color::White());
+    a.sways = true;
+    Frame();
+    EXPECT_EQ(_renderer->Stats().copiesMade, 1);
+    struct Place {
+        float degrees;
+        Vec2 at;
+    };
+    for (const Place& p : {Place{10.3f, {-0.2937f, 0.0113f}}, Place{9.7f, {-0.1f, -0.0541f}}}) {
+        a.GetNode().SetLocalRotation(p.degrees);
+        a.GetNode().SetLocalPosition(p.at);
+        Frame();
+        EXPECT_EQ(_renderer->Stats().copiesMade, 0) << "moved and turned within its step";
+    }
+    auto& b = Add(Picture(false), {0.31f, -0.2f}, 10.2f, {1, 1}, Color::White());
+    b.sprite = a.sprite;
+    b.sways = true;
+    Frame();
+    EXPECT_EQ(_renderer->Stats().copiesMade, 0) << "a second one of the picture at the same angle";
+    // Swinging from -5 to 5 degrees a quarter degree a frame while it falls: one copy a degree.
+    int made = 0;
+    for (int i = 0; i <= 40; ++i) {
+        a.GetNode().SetLocalRotation(-5 + 0.25f * static_cast<float>(i));
+        a.GetNode().SetLocalPosition({-0.3f, 0.4f - 0.0173f * static_cast<float>(i)});
+        Frame();
+        made += _renderer->Stats().copiesMade;
+    }
+    EXPECT_EQ(made, 11);
+}
+
+TEST_F(RendererTest, SwayingCopiesStayWithinTheBudgetAndThePictureStillShows) {
+    constexpr std::int64_t kBudget = 3 * 52 * 52 * 4;  // about three turned copies of a 40 px picture
+    _renderer->SetCopyBudget(kBudget);
+    const auto background = Frame();
+    auto& a = Add(Picture(false), {-0.3f, 0}, 0, {1, 1}, Color::White());
+    auto& b = Add(Picture(false), {0.3f, 0}, 0, {1, 1}, Color::White());
+    a.sways = b.sways = true;
+    int made = 0;
+    for (int i = 0; i < 60; ++i) {
+        a.GetNode().SetLocalRotation(static_cast<float>(i % 20) - 9.6f);
+        b.GetNode().SetLocalRotation(9.6f - static_cast<float>(i % 17));
+        const auto frame = Frame();
+        made += _renderer->Stats().copiesMade;
+        ASSERT_LE(_renderer->CopyBytes(), kBudget) << "frame " << i;
+        ASSERT_GT(MaxDifference(frame, background), 40) << "frame " << i;
+    }
+    EXPECT_GT(made, 3) << "old angles made room for new ones";
+}
+
+TEST_F(RendererTest, ASwayingPictureThatChangesIsNotDrawnFromTheCopyOfItsOldPixels) {
+    auto texture = std::make_shared<PixelTexture>(40, 40);
+    texture->Pixels() = Picture(false).rgba;
+    auto& node = _root.CreateChild("Drawn");
+    node.SetLocalRotation(10.2f);
+    auto& sprite = node.AddComponent<SpriteRenderer>();
+    sprite.sprite = Sprite::FromTexture(texture, "drawn", 100);
+    sprite.sways = true;
+    const auto before = Frame();
+    auto& pixels = texture->Pixels();
+    for (size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);  // red and blue change places
+    texture->MarkDirty();
+    const auto changed = Frame();
+    sprite.sways = false;
+    const auto plain = Frame();
+    ASSERT_GT(MaxDifference(before, plain), 40);
+    EXPECT_LE(Displacement(changed, plain), 1);
 }
 
 TEST_F(RendererTest, APictureNewToTheScreenIsCopiedAtOnceAndOneThatChangesWaitsUntilItHoldsStill) {
@@ -695,12 +815,16 @@ TEST_F(RendererTest, ASmoothlyScaledPictureBlendedThroughTheKeptTargetMatchesSdl
         const char* name;
         Vec2 size, offset;  // quarter pixels, so the layout lands exactly where the reference draws
         Color color;
+        // A modulated picture is modulated here and takes SDL's plain blend, which rounds a little
+        // differently from its generic modulated one (as a faded copy does); the rest is exact.
+        int within = 0;
     };
     const Case cases[] = {
         {"grown", {57.5f, 71.25f}, {0, 0}, Color::White()},
         {"shrunk", {23.75f, 17.5f}, {10, -20}, Color::White()},
-        {"faded", {57.5f, 71.25f}, {0, 0}, {1, 1, 1, 0.6f}},
-        {"tinted", {57.5f, 71.25f}, {0, 0}, {1, 0.5f, 0.25f, 1}},
+        {"faded", {57.5f, 71.25f}, {0, 0}, {1, 1, 1, 0.6f}, 2},
+        {"tinted", {57.5f, 71.25f}, {0, 0}, {1, 0.5f, 0.25f, 1}, 2},
+        {"tinted and faded", {57.5f, 71.25f}, {10, 5}, {0.3f, 0.75f, 0.35f, 0.4f}, 2},
         {"past the left edge", {57.5f, 71.25f}, {-70, 0}, Color::White()},
     };
     for (const auto& c : cases) {
@@ -730,7 +854,7 @@ TEST_F(RendererTest, ASmoothlyScaledPictureBlendedThroughTheKeptTargetMatchesSdl
         SDL_RenderCopyF(_sdl, native, nullptr, &at);
         std::vector<std::uint8_t> reference(kSize * kSize * 4);
         ASSERT_EQ(SDL_RenderReadPixels(_sdl, nullptr, SDL_PIXELFORMAT_ABGR8888, reference.data(), kSize * 4), 0);
-        EXPECT_EQ(MaxDifference(drawn, reference), 0);
+        EXPECT_LE(MaxDifference(drawn, reference), c.within);
         auto gone = image.GetNode().DetachFromParent();
     }
     SDL_ResetHint(SDL_HINT_RENDER_SCALE_QUALITY);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <thread>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -201,6 +203,56 @@ TEST_F(ArtCacheTest, PicturesThatCannotBeReadBackKeepTheirPixels) {
         EXPECT_EQ(pixels.Pixels(), before);
         if (c.cache) c.cache->Save();
         EXPECT_EQ(pixels.Pixels(), before) << "after a save";
+    }
+}
+
+// The file is written on a thread of its own while the game goes on finding and drawing pictures:
+// none of them is lost, whether made before the write, during it, or first asked for from the old
+// file during it, and a write that fails keeps what it held for the next save.
+TEST_F(ArtCacheTest, PicturesGoOnDuringABackgroundSaveAndNoneIsLost) {
+    auto first = std::make_shared<ArtCache>(_path, "v");
+    UseArtCache(first);
+    Disc("asked before", {1, 0, 0, 1});
+    Disc("asked during", {0, 1, 0, 1});
+    ASSERT_TRUE(first->Save());
+
+    struct Case {
+        const char* name;
+        bool writeFails;
+    };
+    for (const Case c : {Case{"written", false}, Case{"the write fails", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string madeBefore = fmt::format("made before, {}", c.name), madeDuring = fmt::format("made during, {}", c.name);
+        auto cache = std::make_shared<ArtCache>(_path, "v");
+        UseArtCache(cache);
+        Disc("asked before", {1, 0, 0, 1});
+        Disc(madeBefore.c_str(), {0, 0, 1, 1});
+        // A directory where the write's temporary file goes makes it fail.
+        const fs::path blocker = _path + ".tmp";
+        if (c.writeFails) fs::create_directories(blocker / "inside");
+        ASSERT_TRUE(cache->SaveInBackground());
+        EXPECT_FALSE(cache->SaveInBackground()) << "one write at a time";
+
+        shaded = 0;
+        Disc(madeBefore.c_str(), {0, 0, 1, 1});
+        Disc("asked during", {0, 1, 0, 1});
+        EXPECT_LE(shaded, 2 * 64) << "found, not drawn, while the write goes on";
+        Disc(madeDuring.c_str(), {1, 1, 0, 1});
+        while (!cache->FinishSave()) std::this_thread::yield();
+
+        shaded = 0;
+        Disc(madeBefore.c_str(), {0, 0, 1, 1});
+        EXPECT_LE(shaded, 64) << "found once the write is taken up";
+        fs::remove_all(blocker);
+        ASSERT_TRUE(cache->Save());
+
+        UseArtCache(std::make_shared<ArtCache>(_path, "v"));
+        for (auto [name, colour] : {std::pair{std::string("asked before"), Color{1, 0, 0, 1}}, {madeBefore, Color{0, 0, 1, 1}},
+                                    {std::string("asked during"), Color{0, 1, 0, 1}}, {madeDuring, Color{1, 1, 0, 1}}}) {
+            shaded = 0;
+            Disc(name.c_str(), colour);
+            EXPECT_LE(shaded, 64) << name << " is in the file";
+        }
     }
 }
 

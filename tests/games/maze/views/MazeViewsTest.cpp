@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "engine/core/Log.h"
 #include "tests/games/maze/views/MazeViewsTestSupport.h"
@@ -131,6 +133,39 @@ TEST(MazeLevelLoaderTest, ALevelArrivesThenPlaysASecondLaterWithThePlayerAtItsSp
 }
 
 
+
+TEST(MazeLevelLoaderTest, ALevelsPicturesAreDecodedOneAFrameSoNoFrameStalls) {
+    // Decoded together, a level's pictures stall the frame the results popup hides in.
+    MazeViewsRig rig;
+    std::vector<std::string> pictures;
+    for (const auto& entry : rig.store->Manifest().Entries())
+        if (entry.type == AssetType::Sprite) pictures.push_back(entry.key);
+    auto cached = [&] {
+        std::set<std::string> in;
+        for (const auto& key : pictures)
+            if (rig.store->CachedSprite(key)) in.insert(key);
+        return in;
+    };
+    rig.Start(MazeTheme::Forest, MazeShape::Circle, 2);
+    std::map<std::string, int> decodedIn;  // picture -> frame
+    std::set<std::string> before = cached();
+    for (int frame = 0; frame < 600 && rig.State() == MazeRound::State::LevelLoading; ++frame) {
+        rig.clock.Tick(MazeViewsRig::Frame);
+        for (const auto& key : cached())
+            if (!before.contains(key)) decodedIn.emplace(key, frame);
+    }
+    ASSERT_NE(rig.screen.CurrentMaze(), nullptr);
+    std::map<int, int> perFrame;
+    int levelPictures = 0;
+    for (const auto& key : PictureKeysOf(rig.screen.CurrentMaze()->level)) {
+        ASSERT_NE(rig.store->CachedSprite(key), nullptr) << key;
+        if (auto it = decodedIn.find(key); it != decodedIn.end()) {
+            ++levelPictures;
+            EXPECT_EQ(++perFrame[it->second], 1) << key << " decoded in frame " << it->second << " with another";
+        }
+    }
+    EXPECT_GE(levelPictures, 3);
+}
 
 TEST(MazeFinishTest, TheFinishEndsTheMazeOnlyWhilePlaying) {
     struct Case {
